@@ -1,0 +1,60 @@
+#pragma once
+
+// The 3D text view's properties, without any drawing: the values, their validation, and a
+// change callback so that a renderer redraws only when something visible changed. Reached
+// by dispatch id through the Dispatch contract, or by Property from the renderer.
+
+#include "Dispatch.h"
+#include "FontObject.h"
+#include "PictureObject.h"
+#include "Property.h"
+#include "SavedState.h"
+
+#include <array>
+#include <functional>
+
+namespace morvex {
+
+class TextViewProperties final : public Dispatch {
+public:
+    using ChangeListener = std::function<void(Property)>;
+
+    // Starts from the component's defaults: the same settings its design-time record holds.
+    TextViewProperties();
+
+    Variant getProperty(DispId id) override;
+    void setProperty(DispId id, const Variant& value) override;
+
+    // Converts and validates the value, then stores it. Writing the value a property
+    // already has changes nothing and calls no listener. Throws ComponentError and
+    // changes nothing when the value is unfit.
+    void set(Property property, const Variant& value);
+    const Variant& get(Property property) const { return m_values[index(property)]; }
+
+    double number(Property property) const { return get(property).asDouble(); }
+    std::uint32_t color(Property property) const { return get(property).asUInt32(); }
+    bool flag(Property property) const { return get(property).asBool(); }
+    std::int32_t integer(Property property) const;
+    const std::u16string& text() const { return get(Property::Text).asString(); }
+    const FontObject& font() const;
+    const PictureObject* picture() const; // nullptr when Nothing
+
+    // Takes all 23 values of a saved-state record, or none: every value is checked before
+    // any is stored. Errors name the value's offset in the record.
+    void restore(const SavedState& state);
+
+    // Called once for each property whose value changed, after it changed.
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+
+    // The canonical value a property stores for value, or a ComponentError saying why not.
+    static Variant normalize(Property property, const Variant& value);
+
+private:
+    static std::size_t index(Property p) { return static_cast<std::size_t>(p); }
+    void store(Property property, Variant value);
+
+    std::array<Variant, kPropertyCount> m_values;
+    ChangeListener m_listener;
+};
+
+} // namespace morvex
