@@ -1,0 +1,69 @@
+#include "FrameSettings.h"
+
+#include <cmath>
+
+namespace morvex {
+
+QVector3D colorFromBgr(std::uint32_t bgr)
+{
+    return {static_cast<float>(bgr & 0xFFu) / 255.0f, static_cast<float>((bgr >> 8) & 0xFFu) / 255.0f,
+            static_cast<float>((bgr >> 16) & 0xFFu) / 255.0f};
+}
+
+float reducedDegrees(double degrees)
+{
+    return static_cast<float>(std::fmod(degrees, 360.0));
+}
+
+QMatrix4x4 modelMatrix(const TextViewProperties& properties)
+{
+    using enum Property;
+    auto f = [&](Property p) { return static_cast<float>(properties.number(p)); };
+    const float em = static_cast<float>(properties.font().pointSize() * ViewLook::kWorldUnitsPerPoint);
+
+    QMatrix4x4 m;
+    m.translate(f(PositionX), f(PositionY), f(PositionZ));
+    m.rotate(reducedDegrees(properties.number(AngleZ)), 0.0f, 0.0f, 1.0f);
+    m.rotate(reducedDegrees(properties.number(AngleY)), 0.0f, 1.0f, 0.0f);
+    m.rotate(reducedDegrees(properties.number(AngleX)), 1.0f, 0.0f, 0.0f);
+    m.scale(f(ScaleX), f(ScaleY), f(ScaleZ));
+    m.scale(em);
+    return m;
+}
+
+FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize, double devicePixelRatio)
+{
+    using enum Property;
+    FrameSettings s;
+    s.devicePixelRatio = devicePixelRatio;
+    s.pixelSize = QSize(static_cast<int>(std::lround(logicalSize.width() * devicePixelRatio)),
+                        static_cast<int>(std::lround(logicalSize.height() * devicePixelRatio)));
+
+    const float aspect =
+        logicalSize.height() > 0 ? static_cast<float>(logicalSize.width()) / static_cast<float>(logicalSize.height())
+                                 : 1.0f;
+    s.projection.perspective(static_cast<float>(ViewLook::kFieldOfViewY), aspect,
+                             static_cast<float>(ViewLook::kNearPlane), static_cast<float>(ViewLook::kFarPlane));
+
+    // The camera is at the origin looking down -Z, so the view matrix is the identity.
+    s.modelView = modelMatrix(properties);
+    s.normalMatrix = s.modelView.normalMatrix();
+    const QMatrix3x3 linear = s.modelView.toGenericMatrix<3, 3>();
+    const double det = linear(0, 0) * (linear(1, 1) * linear(2, 2) - linear(1, 2) * linear(2, 1)) -
+                       linear(0, 1) * (linear(1, 0) * linear(2, 2) - linear(1, 2) * linear(2, 0)) +
+                       linear(0, 2) * (linear(1, 0) * linear(2, 1) - linear(1, 1) * linear(2, 0));
+    s.mirrored = det < 0.0;
+
+    s.lightPosition = QVector3D(static_cast<float>(properties.number(LightX)),
+                                static_cast<float>(properties.number(LightY)),
+                                static_cast<float>(properties.number(LightZ)));
+    s.foreColor = colorFromBgr(properties.color(ForeColor));
+    s.backColor = colorFromBgr(properties.color(BackColor));
+    s.specular = static_cast<float>(properties.number(Specular));
+    s.lighting = properties.flag(Lighting);
+    s.transparent = properties.flag(Transparent);
+    s.drawPicture = !s.transparent && properties.picture() != nullptr;
+    return s;
+}
+
+} // namespace morvex

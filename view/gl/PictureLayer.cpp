@@ -1,0 +1,71 @@
+#include "PictureLayer.h"
+
+#include "PictureObject.h"
+
+#include <cmath>
+
+namespace morvex::gl {
+
+PictureLayer::PictureLayer(Functions& gl)
+    : m_gl(&gl), m_program(gl, QStringLiteral(":/morvex/shaders/picture.vert"),
+                           QStringLiteral(":/morvex/shaders/picture.frag")),
+      m_rectLocation(m_program.uniform("uRect")), m_emptyArray(GlVertexArray::create(gl))
+{
+    gl.glUseProgram(m_program.id());
+    gl.glUniform1i(m_program.uniform("uPicture"), 0);
+    gl.glUseProgram(0);
+}
+
+void PictureLayer::setPicture(const PictureObject* picture)
+{
+    if (!picture) {
+        m_texture.reset();
+        m_pictureSize = QSize();
+        return;
+    }
+    Functions& gl = *m_gl;
+    if (!m_texture)
+        m_texture = GlTexture::create(gl);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, m_texture.id());
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // 0xAARRGGBB words read as BGRA 8_8_8_8_REV; the first row becomes texture row 0.
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, picture->pixels.data());
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    m_pictureSize = QSize(picture->width, picture->height);
+}
+
+void PictureLayer::draw(QSize frameSize, double devicePixelRatio)
+{
+    if (!hasPicture() || frameSize.isEmpty())
+        return;
+    Functions& gl = *m_gl;
+    // Frame row 0 is the view's top, at clip y = -1; the picture's row 0 is texture row 0.
+    const float x1 = -1.0f + 2.0f * static_cast<float>(m_pictureSize.width() * devicePixelRatio) /
+                                 static_cast<float>(frameSize.width());
+    const float y1 = -1.0f + 2.0f * static_cast<float>(m_pictureSize.height() * devicePixelRatio) /
+                                 static_cast<float>(frameSize.height());
+    gl.glUseProgram(m_program.id());
+    gl.glUniform4f(m_rectLocation, -1.0f, -1.0f, x1, y1);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, m_texture.id());
+    gl.glBindVertexArray(m_emptyArray.id());
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.glBindVertexArray(0);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PictureLayer::reset() noexcept
+{
+    m_texture.reset();
+    m_emptyArray.reset();
+    m_program.reset();
+    m_pictureSize = QSize();
+}
+
+} // namespace morvex::gl

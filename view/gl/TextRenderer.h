@@ -1,0 +1,76 @@
+#pragma once
+
+// The OpenGL 3.3 core renderer of the 3D text view. It owns its own context and draws into
+// an offscreen framebuffer (4x multisampled when available) whose pixels it reads back
+// into a premultiplied image for the widget to paint. This is the only place that calls gl*.
+
+#include "FrameSettings.h"
+#include "GlHandle.h"
+#include "TextMesh.h"
+
+#include <QImage>
+#include <QMetaObject>
+
+#include <cstddef>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+
+namespace morvex {
+class PictureObject;
+}
+
+namespace morvex::gl {
+
+class RenderTarget;
+class MeshBuffers;
+class PictureLayer;
+class ShaderProgram;
+
+class TextRenderer {
+public:
+    // Set (to anything) in the environment, it makes every renderer fail as if the machine
+    // had no OpenGL: for checking the view's fallback.
+    static constexpr const char* kDisableVariable = "MORVEX_NO_OPENGL";
+
+    // Makes the context, the shaders and the framebuffer. Throws OpenGLUnavailableError when
+    // OpenGL 3.3 core is not available, ShaderError when a shader does not build.
+    explicit TextRenderer(int wantedSamples = ViewLook::kSamples);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // Uploads the mesh, replacing the previous one.
+    void setMesh(const TextMesh& mesh);
+    void setPicture(const PictureObject* picture);
+
+    // Draws one frame and reads it into image (resized to settings.pixelSize when needed),
+    // as ARGB32_Premultiplied with the image's device pixel ratio set.
+    void render(const FrameSettings& settings, QImage& image);
+
+    int samples() const noexcept;
+    std::size_t triangleCount() const noexcept;
+    std::size_t vertexCount() const noexcept;
+
+private:
+    struct TextUniforms {
+        GLint modelView = -1, projection = -1, normalMatrix = -1;
+        GLint color = -1, lightPosition = -1, lighting = -1, ambient = -1, specular = -1, shininess = -1;
+    };
+
+    void makeCurrent();
+    void releaseResources() noexcept;
+
+    std::unique_ptr<QOffscreenSurface> m_surface; // outlives the context
+    std::unique_ptr<QOpenGLContext> m_context;
+    QMetaObject::Connection m_contextGoing;
+    Functions* m_gl = nullptr;
+    std::unique_ptr<ShaderProgram> m_textProgram;
+    TextUniforms m_uniforms;
+    std::unique_ptr<MeshBuffers> m_mesh;
+    std::unique_ptr<PictureLayer> m_picture;
+    std::unique_ptr<RenderTarget> m_target;
+};
+
+} // namespace morvex::gl
