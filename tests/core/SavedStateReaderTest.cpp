@@ -171,7 +171,8 @@ TEST(SavedStateReader, FontStyleBitsCharsetAndLatin1Name)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes bytes = withFirstValue([&](RecordBuilder& r) { r.font(row.stored); });
-        const FontObject& font = fontOf(readSavedState(bytes).values[0].value);
+        const SavedState state = readSavedState(bytes);
+        const FontObject& font = fontOf(state.values[0].value);
         EXPECT_EQ(font.italic, row.italic);
         EXPECT_EQ(font.underline, row.underline);
         EXPECT_EQ(font.strikethrough, row.strikethrough);
@@ -181,8 +182,8 @@ TEST(SavedStateReader, FontStyleBitsCharsetAndLatin1Name)
     }
 
     FontFields greek{1, 161, 0, 900, 16'383'5000u, "Symbol"};
-    const FontObject& font =
-        fontOf(readSavedState(withFirstValue([&](RecordBuilder& r) { r.font(greek); })).values[0].value);
+    const SavedState state = readSavedState(withFirstValue([&](RecordBuilder& r) { r.font(greek); }));
+    const FontObject& font = fontOf(state.values[0].value);
     EXPECT_EQ(font.charset, 161);
     EXPECT_EQ(font.weight, 900);
     EXPECT_EQ(font.sizeTenThousandths, 16'383'5000u);
