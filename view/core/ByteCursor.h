@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace morvex {
 
@@ -18,6 +19,9 @@ class ByteCursor {
 public:
     explicit ByteCursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
+    // Names what is being read ("value 5"); truncation messages start with it.
+    void setLabel(std::string label) { m_label = std::move(label); }
+
     std::size_t offset() const noexcept { return m_offset; }
     std::size_t remaining() const noexcept { return m_bytes.size() - m_offset; }
 
@@ -25,8 +29,9 @@ public:
     void require(std::size_t size, std::string_view what) const
     {
         if (size > remaining())
-            throw SavedStateError(m_offset, "truncated: " + std::string(what) + " needs " + std::to_string(size) +
-                                                " bytes, " + std::to_string(remaining()) + " remain");
+            throw SavedStateError(m_offset, "truncated: " + m_label + (m_label.empty() ? "" : " ") + std::string(what) +
+                                                " needs " + std::to_string(size) + " bytes, " +
+                                                std::to_string(remaining()) + " remain");
     }
 
     // The next `size` bytes as a view into the buffer.
@@ -58,6 +63,7 @@ private:
 
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_offset = 0;
+    std::string m_label;
 };
 
 } // namespace morvex

@@ -88,10 +88,12 @@ public:
 
         for (std::size_t i = 0; i < kSavedStateValueCount; ++i) {
             m_label = "value " + std::to_string(i + 1);
+            m_in.setLabel(m_label);
             state.values[i].offset = m_in.offset();
             state.values[i].value = readValue();
         }
 
+        m_in.setLabel({});
         checkRepeatedExtent("extent width", state.extentWidth);
         checkRepeatedExtent("extent height", state.extentHeight);
         if (m_in.remaining() != 0)
@@ -100,8 +102,6 @@ public:
     }
 
 private:
-    std::string field(std::string_view name) const { return m_label + " " + std::string(name); }
-
     [[noreturn]] void fail(std::size_t at, const std::string& what) const
     {
         throw SavedStateError(at, m_label + ": " + what);
@@ -128,12 +128,12 @@ private:
     Variant readValue()
     {
         const std::size_t tagAt = m_in.offset();
-        const std::uint16_t tag = m_in.u16(field("tag"));
+        const std::uint16_t tag = m_in.u16("tag");
         switch (static_cast<VarType>(tag)) {
-        case VarType::Int16: return Variant::int16(m_in.i16(field("(16-bit integer)")));
-        case VarType::Int32: return Variant::int32(m_in.i32(field("(32-bit integer)")));
-        case VarType::UInt32: return Variant::uint32(m_in.u32(field("(unsigned 32-bit integer)")));
-        case VarType::Double: return Variant::real(m_in.f64(field("(double)")));
+        case VarType::Int16: return Variant::int16(m_in.i16("(16-bit integer)"));
+        case VarType::Int32: return Variant::int32(m_in.i32("(32-bit integer)"));
+        case VarType::UInt32: return Variant::uint32(m_in.u32("(unsigned 32-bit integer)"));
+        case VarType::Double: return Variant::real(m_in.f64("(double)"));
         case VarType::Bool: return Variant::boolean(readBool());
         case VarType::String: return Variant::string(readString());
         case VarType::Object: return readObject();
@@ -145,7 +145,7 @@ private:
     bool readBool()
     {
         const std::size_t at = m_in.offset();
-        const std::int16_t stored = m_in.i16(field("(boolean)"));
+        const std::int16_t stored = m_in.i16("(boolean)");
         if (stored != kStoredTrue && stored != kStoredFalse)
             fail(at, "boolean " + std::to_string(stored) + " is neither -1 (true) nor 0 (false)");
         return stored == kStoredTrue;
@@ -154,7 +154,7 @@ private:
     std::u16string readString()
     {
         const std::size_t countAt = m_in.offset();
-        const std::uint32_t count = m_in.u32(field("string byte count"));
+        const std::uint32_t count = m_in.u32("string byte count");
         requireCounted(countAt, "string byte count", count);
         if (count < kStringTerminatorSize)
             fail(countAt, "string byte count " + std::to_string(count) + " leaves no room for the terminator");
@@ -162,7 +162,7 @@ private:
             fail(countAt, "string byte count " + std::to_string(count) + " is odd");
 
         const std::size_t dataAt = m_in.offset();
-        const auto data = m_in.bytes(count, field("string"));
+        const auto data = m_in.bytes(count, "string");
         const std::size_t length = count / 2 - 1;
         std::u16string text;
         text.reserve(length);
@@ -184,7 +184,7 @@ private:
     Variant readObject()
     {
         const std::size_t idAt = m_in.offset();
-        const auto stored = m_in.bytes(kClassIdSize, field("class id"));
+        const auto stored = m_in.bytes(kClassIdSize, "class id");
         ClassId id{};
         std::copy(stored.begin(), stored.end(), id.begin());
         if (id == ClassId{})
@@ -197,24 +197,24 @@ private:
     std::shared_ptr<FontObject> readFont()
     {
         const std::size_t versionAt = m_in.offset();
-        const std::uint8_t version = m_in.u8(field("font version"));
+        const std::uint8_t version = m_in.u8("font version");
         if (version != kFontStateVersion)
             fail(versionAt, "font version " + std::to_string(version) + " is not the supported " +
                                 std::to_string(kFontStateVersion));
 
         auto font = std::make_shared<FontObject>();
-        font->charset = m_in.u16(field("font charset"));
-        const std::uint8_t style = m_in.u8(field("font style"));
+        font->charset = m_in.u16("font charset");
+        const std::uint8_t style = m_in.u8("font style");
         font->italic = (style & kFontItalic) != 0;
         font->underline = (style & kFontUnderline) != 0;
         font->strikethrough = (style & kFontStrikethrough) != 0;
-        font->weight = m_in.u16(field("font weight"));
-        font->sizeTenThousandths = m_in.u32(field("font size"));
+        font->weight = m_in.u16("font weight");
+        font->sizeTenThousandths = m_in.u32("font size");
 
         const std::size_t lengthAt = m_in.offset();
-        const std::uint8_t length = m_in.u8(field("font name length"));
+        const std::uint8_t length = m_in.u8("font name length");
         requireCounted(lengthAt, "font name length", length);
-        const auto name = m_in.bytes(length, field("font name"));
+        const auto name = m_in.bytes(length, "font name");
         // 8-bit Latin-1: each byte is the code point of its character.
         font->name.assign(name.begin(), name.end());
         return font;
