@@ -47,16 +47,16 @@ public:
     // An empty variant (tag 0).
     Variant() = default;
 
-    static Variant int16(std::int16_t v) { return Variant(Storage(std::in_place_index<1>, v)); }
-    static Variant int32(std::int32_t v) { return Variant(Storage(std::in_place_index<2>, v)); }
-    static Variant real(double v) { return Variant(Storage(std::in_place_index<3>, v)); }
-    static Variant string(std::u16string v) { return Variant(Storage(std::in_place_index<4>, std::move(v))); }
+    static Variant int16(std::int16_t v) { return Variant(std::in_place_index<1>, v); }
+    static Variant int32(std::int32_t v) { return Variant(std::in_place_index<2>, v); }
+    static Variant real(double v) { return Variant(std::in_place_index<3>, v); }
+    static Variant string(std::u16string v) { return Variant(std::in_place_index<4>, std::move(v)); }
     static Variant string(std::string_view utf8);
-    static Variant object(ObjectRef v) { return Variant(Storage(std::in_place_index<5>, std::move(v))); }
+    static Variant object(ObjectRef v) { return Variant(std::in_place_index<5>, std::move(v)); }
     // An object slot that holds no object.
     static Variant nothing() { return object(nullptr); }
-    static Variant boolean(bool v) { return Variant(Storage(std::in_place_index<6>, v)); }
-    static Variant uint32(std::uint32_t v) { return Variant(Storage(std::in_place_index<7>, v)); }
+    static Variant boolean(bool v) { return Variant(std::in_place_index<6>, v); }
+    static Variant uint32(std::uint32_t v) { return Variant(std::in_place_index<7>, v); }
 
     VarType type() const noexcept;
     bool isEmpty() const noexcept { return m_value.index() == 0; }
@@ -79,7 +79,10 @@ public:
 private:
     using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, double, std::u16string, ObjectRef, bool,
                                  std::uint32_t>;
-    explicit Variant(Storage v) : m_value(std::move(v)) {}
+    template <std::size_t I, typename Arg>
+    Variant(std::in_place_index_t<I> tag, Arg&& arg) : m_value(tag, std::forward<Arg>(arg))
+    {
+    }
 
     template <typename T>
     const T& get(VarType wanted) const;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#   1. a normal build and its tests,
+#   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
+#   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60).
+# Tests that render need an X display: they run under xvfb-run with a 24-bit screen.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+
+run_tests() {
+    local dir=$1
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        ctest --test-dir "$dir" --output-on-failure --timeout 300
+}
+
+echo "== normal build"
+bash scripts/build.sh build
+run_tests build
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+bash scripts/build.sh build-asan -DMORVEX_SANITIZE=ON
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks inside the system's font and GL libraries are theirs, not ours.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+run_tests build-asan
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+if [ -x fuzz/run.sh ]; then
+    echo "== fuzzing the saved-state reader for ${MORVEX_FUZZ_SECONDS:-60} s"
+    bash fuzz/run.sh "${MORVEX_FUZZ_SECONDS:-60}"
+fi
+echo "== all tests passed"
