@@ -1,6 +1,7 @@
 #include "TextView.h"
 
 #include "FrameSettings.h"
+#include "SavedState.h"
 #include "ViewText.h"
 #include "gl/OpenGLUnavailableError.h"
 #include "gl/TextRenderer.h"
@@ -56,6 +57,11 @@ Variant TextView::getProperty(DispId id)
 void TextView::setProperty(DispId id, const Variant& value)
 {
     m_properties.setProperty(id, value);
+}
+
+void TextView::restore(std::span<const std::uint8_t> stream)
+{
+    m_properties.restore(readSavedStateStream(stream));
 }
 
 void TextView::propertyChanged(Property property)

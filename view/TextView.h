@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace morvex {
 
@@ -32,6 +33,10 @@ public:
 
     TextViewProperties& properties() { return m_properties; }
     const TextViewProperties& properties() const { return m_properties; }
+
+    // Takes the view's saved state: the record behind its 32-bit length, as the window design
+    // hands it over. All values or none: on SavedStateError nothing has changed.
+    void restore(std::span<const std::uint8_t> stream);
 
     // Whether frames are drawn with OpenGL (tries to set it up on first use).
     bool hasOpenGL();

@@ -2,6 +2,7 @@
 // changes before the next paint, none for a paint with nothing new; and stacking among
 // sibling widgets through the host's PlaceAtBack.
 
+#include "Errors.h"
 #include "HostWrapper.h"
 #include "TextView.h"
 #include "ViewPixels.h"
@@ -62,6 +63,25 @@ TEST_F(TextViewFramesTest, FramesFollowVisibleChangesOnly)
          1},
         {"new text", [](TextView& v) { v.setProperty(dispid::Text, Variant::string(u"Morvex")); }, 1},
         {"transparency", [](TextView& v) { v.setProperty(dispid::Transparent, Variant::boolean(true)); }, 1},
+        {"restore the design record (one line, opaque)", [](TextView& v) { v.restore(test::designRecord().stream()); },
+         1},
+        {"restore the same record again", [](TextView& v) { v.restore(test::designRecord().stream()); }, 0},
+        {"restore a record cut short",
+         [](TextView& v) {
+             std::vector<std::uint8_t> cut = test::designRecord({{13, Variant::real(45.0)}}).stream();
+             cut.resize(cut.size() - 3);
+             EXPECT_THROW(v.restore(cut), SavedStateError);
+             EXPECT_EQ(v.properties().number(Property::AngleY), 0.0); // as restored before
+         },
+         0},
+        {"restore a record with a bad last value",
+         [](TextView& v) {
+             // Quality 0 is out of range: the angle before it must not be taken either.
+             EXPECT_THROW(v.restore(test::designRecord({{13, Variant::real(45.0)}, {23, Variant::int32(0)}}).stream()),
+                          SavedStateError);
+             EXPECT_EQ(v.properties().number(Property::AngleY), 0.0); // as restored before
+         },
+         0},
     };
     for (const WriteRow& row : rows) {
         SCOPED_TRACE(row.name);
