@@ -83,8 +83,8 @@ struct Extent {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
-// Any extent will do for the reader; the tests use this one.
-inline constexpr Extent kTestExtent{7620, 2540};
+// The view's extent in the window design, in HIMETRIC: 4695 x 3975 twips.
+inline constexpr Extent kDesignExtent{8281, 7011};
 
 // The design's 23 values, each with its offset in the design record.
 struct DesignValue {
@@ -95,6 +95,6 @@ const std::array<DesignValue, kSavedStateValueCount>& designValues();
 
 // The design record (268 bytes). `replace` swaps values, keyed by their number (1 to 23),
 // for others before they are written.
-RecordBuilder designRecord(const std::map<std::size_t, Variant>& replace = {}, Extent extent = kTestExtent);
+RecordBuilder designRecord(const std::map<std::size_t, Variant>& replace = {}, Extent extent = kDesignExtent);
 
 } // namespace morvex::test

@@ -39,11 +39,11 @@ Bytes le32(std::uint32_t v)
 Bytes withFirstValue(const std::function<void(RecordBuilder&)>& first)
 {
     RecordBuilder record;
-    record.version().extents(kTestExtent.width, kTestExtent.height);
+    record.version().extents(kDesignExtent.width, kDesignExtent.height);
     first(record);
     for (std::size_t i = 1; i < kSavedStateValueCount; ++i)
         record.value(designValues()[i].value);
-    return record.extents(kTestExtent.width, kTestExtent.height).bytes();
+    return record.extents(kDesignExtent.width, kDesignExtent.height).bytes();
 }
 
 const FontObject& fontOf(const Variant& v)
