@@ -1,7 +1,7 @@
 // Frames of the 3D text view at the design's size: the design's two lines in the restored
 // font, 4x multisampled, read back into an image. Needs an X display (xvfb-run -a).
 
-#include "RecordBuilder.h"
+#include "SavedStateRecord.h"
 #include "TextView.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ namespace {
 void setUpDesignView(TextView& view)
 {
     view.resize(313, 265);
-    view.restore(test::designRecord().stream());
+    view.restore(savedStateStream());
     view.properties().set(Property::Text, Variant::string(u"Morvex\rActiveX"));
 }
 

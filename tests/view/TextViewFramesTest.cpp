@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "HostWrapper.h"
+#include "RecordBuilder.h"
 #include "TextView.h"
 #include "ViewPixels.h"
 #include "WidgetPlacer.h"

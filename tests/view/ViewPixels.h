@@ -3,7 +3,7 @@
 // Pixel helpers for the view's tests: which pixels the letters cover, their bounds and
 // colours, and saving frames to look at (set MORVEX_SAVE_FRAMES to a folder).
 
-#include "RecordBuilder.h"
+#include "SavedStateRecord.h"
 #include "TextView.h"
 
 #include <QColor>
@@ -21,11 +21,11 @@ inline constexpr int kViewWidth = 313;
 inline constexpr int kViewHeight = 265;
 inline const char16_t* const kDesignText = u"Morvex\rActiveX";
 
-// A view of the design's size, restored from the design's record, with the design's two lines.
+// A view of the design's size, restored from the record the demo ships, with the design's two lines.
 inline void setUpDesignView(TextView& view)
 {
     view.resize(kViewWidth, kViewHeight);
-    view.restore(designRecord().stream());
+    view.restore(savedStateStream());
     view.properties().set(Property::Text, Variant::string(kDesignText));
 }
 
