@@ -64,6 +64,19 @@ void TextView::restore(std::span<const std::uint8_t> stream)
     m_properties.restore(readSavedStateStream(stream));
 }
 
+bool TextView::showsInFrame(Property property) const
+{
+    switch (property) {
+    case Property::BackColor:
+    case Property::Picture: return !m_properties.flag(Property::Transparent);
+    case Property::LightX:
+    case Property::LightY:
+    case Property::LightZ:
+    case Property::Specular: return m_properties.flag(Property::Lighting);
+    default: return true;
+    }
+}
+
 void TextView::propertyChanged(Property property)
 {
     if (propertyInfo(property).effect == Effect::Geometry)
@@ -72,7 +85,8 @@ void TextView::propertyChanged(Property property)
         m_pictureStale = true;
     if (property == Property::Transparent)
         setAttribute(Qt::WA_OpaquePaintEvent, !m_properties.flag(Property::Transparent));
-    // Every property shows in the frame (a picture only while opaque, but it is cheap to be safe).
+    if (!showsInFrame(property))
+        return; // kept for when it shows: the light once lighting is on, the picture once opaque
     m_frameStale = true;
     update();
 }

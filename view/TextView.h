@@ -60,6 +60,8 @@ protected:
 
 private:
     void propertyChanged(Property property);
+    // Whether the property's value shows in the frame given the others (no light without lighting).
+    bool showsInFrame(Property property) const;
     bool ensureRenderer();
     bool ensureFrame();
     void giveUpOpenGL(const QString& why);

@@ -40,6 +40,11 @@ protected:
     TextView m_view;
 };
 
+std::function<void(TextView&)> set(Property property, Variant value)
+{
+    return [property, value](TextView& view) { view.properties().set(property, value); };
+}
+
 struct WriteRow {
     const char* name;
     std::function<void(TextView&)> write;
@@ -64,6 +69,11 @@ TEST_F(TextViewFramesTest, FramesFollowVisibleChangesOnly)
          1},
         {"new text", [](TextView& v) { v.setProperty(dispid::Text, Variant::string(u"Morvex")); }, 1},
         {"transparency", [](TextView& v) { v.setProperty(dispid::Transparent, Variant::boolean(true)); }, 1},
+        {"back colour behind transparent letters", set(Property::BackColor, Variant::uint32(0x123456)), 0},
+        {"lighting off", set(Property::Lighting, Variant::boolean(false)), 1},
+        {"light moved while lighting is off", set(Property::LightX, Variant::real(-20.0)), 0},
+        {"highlight while lighting is off", set(Property::Specular, Variant::real(0.9)), 0},
+        {"lighting on again", set(Property::Lighting, Variant::boolean(true)), 1},
         {"restore the design record (one line, opaque)", [](TextView& v) { v.restore(test::designRecord().stream()); },
          1},
         {"restore the same record again", [](TextView& v) { v.restore(test::designRecord().stream()); }, 0},
