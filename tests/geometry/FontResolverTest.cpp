@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace morvex::test {
@@ -31,6 +32,11 @@ const ResolveCase kResolveCases[] = {
     {"InstalledFamilyLightWeight", "Lato", 300, false, "Lato Light", false},
     {"InstalledFamilyItalic", "Lato", 900, true, "Lato Black Italic", false},
 };
+
+void PrintTo(const ResolveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResolveFont : public ::testing::TestWithParam<ResolveCase> {};
 

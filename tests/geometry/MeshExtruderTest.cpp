@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ const OutlineCase kOutlineCases[] = {
     {"Bowtie", {{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, 0.5, {0.9, 0.5}, true},
 };
 
+void PrintTo(const OutlineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ExtrudedOutline : public ::testing::TestWithParam<OutlineCase> {};
 
 TEST_P(ExtrudedOutline, ClosedOutwardAndFilledByNonZeroRule)
@@ -110,6 +116,11 @@ const CreaseCase kCreaseCases[] = {
     {"Dodecagon", 12, true},
     {"SixtyFourGon", 64, true},
 };
+
+void PrintTo(const CreaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WallNormals : public ::testing::TestWithParam<CreaseCase> {};
 

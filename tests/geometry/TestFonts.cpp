@@ -43,6 +43,11 @@ const char* testFontName(TestFont font)
     return "Unknown";
 }
 
+void PrintTo(TestFont font, std::ostream* os)
+{
+    *os << testFontName(font);
+}
+
 const QRawFont& testFont(TestFont font)
 {
     auto& fonts = loadedFonts();

@@ -3,6 +3,8 @@
 #include <QRawFont>
 #include <QString>
 
+#include <ostream>
+
 namespace morvex::test {
 
 // Font files installed by scripts/install-deps.sh: one TrueType, one CFF-flavoured OpenType.
@@ -10,6 +12,8 @@ enum class TestFont { LatoBlack, LatoBlackItalic, HerosBold };
 
 QString testFontPath(TestFont font);
 const char* testFontName(TestFont font);
+
+void PrintTo(TestFont font, std::ostream* os);
 
 // Loaded once at the outline pixel size, unhinted. Fails the calling test if the file is missing.
 const QRawFont& testFont(TestFont font);

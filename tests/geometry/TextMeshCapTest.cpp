@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ const CounterCase kCounterCases[] = {
     {"HerosUpperD", TestFont::HerosBold, "D"},
     {"HerosZero", TestFont::HerosBold, "0"},
 };
+
+void PrintTo(const CounterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CounterStaysOpen : public ::testing::TestWithParam<CounterCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace morvex::test {
@@ -40,6 +41,11 @@ const InvariantCase kInvariantCases[] = {
      TextAlignment::Right},
     {"LatoThinSlab", TestFont::LatoBlack, "Slab", 5, false, false, TextAlignment::Left, 0.02},
 };
+
+void PrintTo(const InvariantCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TextMeshInvariants : public ::testing::TestWithParam<InvariantCase> {
 protected:

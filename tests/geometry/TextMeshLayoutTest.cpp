@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace morvex::test {
@@ -53,6 +54,11 @@ const LineBreakCase kLineBreakCases[] = {
     {"LfThenCrIsTwoBreaks", "A\n\rA", 3, 2},
     {"FourLines", "A\rA\r\nA\nA", 4, 4},
 };
+
+void PrintTo(const LineBreakCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LineBreaks : public ::testing::TestWithParam<std::tuple<TestFont, LineBreakCase>> {};
 
@@ -127,6 +133,11 @@ struct AlignmentCase {
     const char* name;
     TextAlignment alignment;
 };
+
+void PrintTo(const AlignmentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Alignment : public ::testing::TestWithParam<std::tuple<TestFont, AlignmentCase>> {};
 
@@ -225,6 +236,11 @@ const InvalidShapeCase kInvalidShapes[] = {
     {"NaNExtrusion", 5, std::numeric_limits<double>::quiet_NaN()},
     {"InfiniteExtrusion", 5, std::numeric_limits<double>::infinity()},
 };
+
+void PrintTo(const InvalidShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InvalidShape : public ::testing::TestWithParam<InvalidShapeCase> {};
 

@@ -57,29 +57,36 @@ TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, double 
     m_capPoints.clear();
     m_capTriangles.clear();
 
+    // Offsets go onto the grid first; from then on every sum and comparison below is exact.
+    m_offsets.clear();
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = -minX, maxY = -minX;
     for (const PlacedRegion& r : regions) {
+        const Point2 offset = snapToGrid(Point2{r.dx, r.dy});
+        m_offsets.push_back(offset);
         if (r.region->empty())
             continue;
-        minX = std::min(minX, r.region->min.x + r.dx);
-        minY = std::min(minY, r.region->min.y + r.dy);
-        maxX = std::max(maxX, r.region->max.x + r.dx);
-        maxY = std::max(maxY, r.region->max.y + r.dy);
+        minX = std::min(minX, r.region->min.x + offset.x);
+        minY = std::min(minY, r.region->min.y + offset.y);
+        maxX = std::max(maxX, r.region->max.x + offset.x);
+        maxY = std::max(maxY, r.region->max.y + offset.y);
     }
     if (minX > maxX)
         return mesh;
-    // Centring on the grid keeps it exact: bounds end up centred to within 1/131072 em.
-    const double dx = placement == Placement::Centred ? snapToGrid(-0.5 * (minX + maxX)) : 0.0;
-    const double dy = placement == Placement::Centred ? snapToGrid(-0.5 * (minY + maxY)) : 0.0;
+    // Centred to within half a grid step.
+    const Point2 shift = placement == Placement::Centred ? snapToGrid(Point2{-0.5 * (minX + maxX), -0.5 * (minY + maxY)})
+                                                         : Point2{};
+    for (Point2& offset : m_offsets)
+        offset = {offset.x + shift.x, offset.y + shift.y};
 
     groupOverlapping(regions);
     for (std::uint32_t i = 0; i < regions.size(); ++i) {
         if (regions[i].region->empty() || m_groupHead[findGroup(i)] != i)
             continue;
-        // A lone region keeps its own fill unless rounding to float folds two of its points together.
-        if (m_nextInGroup[i] != kNone || !addPlacedRegion(regions[i], dx, dy))
-            addMergedGroup(regions, i, dx, dy);
+        // A lone region keeps its own fill, unless its coordinates are so large that rounding to
+        // float folds two of its points together.
+        if (m_nextInGroup[i] != kNone || !addPlacedRegion(*regions[i].region, m_offsets[i]))
+            addMergedGroup(regions, i);
     }
     if (m_capTriangles.empty())
         return mesh;
@@ -108,29 +115,26 @@ TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, double 
 
 void MeshExtruder::groupOverlapping(const std::vector<PlacedRegion>& regions)
 {
-    // Regions whose bounds touch or overlap (with a margin for rounding) join one group. A sweep
-    // over the regions sorted by left edge keeps the comparisons to neighbours in x.
+    // Regions whose bounds touch or overlap join one group. A sweep over the regions sorted by
+    // left edge keeps the comparisons to neighbours in x.
     const auto count = static_cast<std::uint32_t>(regions.size());
-    const double margin = 1e-6;
     m_groupOf.resize(count);
     m_order.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
         m_groupOf[i] = m_order[i] = i;
-    const auto left = [&](std::uint32_t i) { return regions[i].region->min.x + regions[i].dx; };
+    const auto left = [&](std::uint32_t i) { return regions[i].region->min.x + m_offsets[i].x; };
+    const auto right = [&](std::uint32_t i) { return regions[i].region->max.x + m_offsets[i].x; };
+    const auto bottom = [&](std::uint32_t i) { return regions[i].region->min.y + m_offsets[i].y; };
+    const auto top = [&](std::uint32_t i) { return regions[i].region->max.y + m_offsets[i].y; };
     std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) { return left(a) < left(b); });
 
     m_active.clear();
     for (std::uint32_t i : m_order) {
-        const PlacedRegion& a = regions[i];
-        if (a.region->empty())
+        if (regions[i].region->empty())
             continue;
-        const double aLeft = left(i);
-        std::erase_if(m_active, [&](std::uint32_t j) { return regions[j].region->max.x + regions[j].dx < aLeft - margin; });
+        std::erase_if(m_active, [&](std::uint32_t j) { return right(j) < left(i); });
         for (std::uint32_t j : m_active) {
-            const PlacedRegion& b = regions[j];
-            const bool overlapY = a.region->min.y + a.dy <= b.region->max.y + b.dy + margin &&
-                                  b.region->min.y + b.dy <= a.region->max.y + a.dy + margin;
-            if (overlapY)
+            if (bottom(i) <= top(j) && bottom(j) <= top(i))
                 m_groupOf[findGroup(i)] = findGroup(j);
         }
         m_active.push_back(i);
@@ -159,11 +163,10 @@ std::uint32_t MeshExtruder::findGroup(std::uint32_t i)
     return i;
 }
 
-bool MeshExtruder::addPlacedRegion(const PlacedRegion& placedRegion, double dx, double dy)
+bool MeshExtruder::addPlacedRegion(const FilledRegion& region, Point2 offset)
 {
-    const FilledRegion& region = *placedRegion.region;
-    const double ox = snapToGrid(placedRegion.dx) + dx;
-    const double oy = snapToGrid(placedRegion.dy) + dy;
+    const double ox = offset.x;
+    const double oy = offset.y;
     const std::size_t boundaryStart = m_boundary.points.size();
     const std::size_t endsStart = m_boundary.ends.size();
     for (std::size_t c = 0; c < region.boundary.contourCount(); ++c) {
@@ -193,11 +196,11 @@ bool MeshExtruder::addPlacedRegion(const PlacedRegion& placedRegion, double dx, 
     return true;
 }
 
-void MeshExtruder::addMergedGroup(const std::vector<PlacedRegion>& regions, std::uint32_t first, double dx, double dy)
+void MeshExtruder::addMergedGroup(const std::vector<PlacedRegion>& regions, std::uint32_t first)
 {
     m_groupOutlines.clear();
     for (std::uint32_t i = first; i != kNone; i = m_nextInGroup[i])
-        m_groupOutlines.append(regions[i].region->boundary, snapToGrid(regions[i].dx) + dx, snapToGrid(regions[i].dy) + dy);
+        m_groupOutlines.append(regions[i].region->boundary, m_offsets[i].x, m_offsets[i].y);
     m_groupOutlines.snapToGrid();
     m_tessellator.mergeContours(m_groupOutlines, m_groupBoundary);
     m_groupBoundary.snapToGrid();

@@ -31,8 +31,8 @@ public:
 private:
     void groupOverlapping(const std::vector<PlacedRegion>& regions);
     std::uint32_t findGroup(std::uint32_t i);
-    bool addPlacedRegion(const PlacedRegion& placed, double dx, double dy);
-    void addMergedGroup(const std::vector<PlacedRegion>& regions, std::uint32_t first, double dx, double dy);
+    bool addPlacedRegion(const FilledRegion& region, Point2 offset);
+    void addMergedGroup(const std::vector<PlacedRegion>& regions, std::uint32_t first);
     void appendFill(const ContourSet& boundary, const std::vector<Point2>& extraPoints,
                     const std::vector<std::uint32_t>& triangles);
     void addCaps(TextMesh& mesh, float halfDepth) const;
@@ -40,6 +40,8 @@ private:
     std::size_t addWalls(TextMesh& mesh, float halfDepth, std::size_t firstVertex, std::size_t firstIndex) const;
 
     GluTessellator m_tessellator;
+    // Per build: each region's offset on the grid, centring included.
+    std::vector<Point2> m_offsets;
     // Per build: overlap groups (union-find over region indices, then members chained by group).
     std::vector<std::uint32_t> m_groupOf;
     std::vector<std::uint32_t> m_order;
