@@ -53,6 +53,8 @@ void GluTessellator::mergeContours(const ContourSet& input, ContourSet& merged)
 void GluTessellator::triangulate(const ContourSet& input, std::vector<Point2>& extraPoints,
                                  std::vector<std::uint32_t>& triangles)
 {
+    extraPoints.clear();
+    triangles.clear();
     m_extraOut = &extraPoints;
     m_trianglesOut = &triangles;
     run(input, false);

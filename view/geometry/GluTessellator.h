@@ -27,8 +27,9 @@ public:
     // holes clockwise, intersections resolved into shared vertices.
     void mergeContours(const ContourSet& input, ContourSet& merged);
 
-    // Fills the region as counter-clockwise triangles. Indices below input.points.size() refer to
-    // input points; higher ones to `extraPoints`, the vertices made where edges meet (appended).
+    // Replaces `triangles` with counter-clockwise triangles filling the region. Indices below
+    // input.points.size() refer to input points; higher ones to `extraPoints`, which is replaced
+    // with the vertices the tessellator made where edges meet (usually none).
     void triangulate(const ContourSet& input, std::vector<Point2>& extraPoints, std::vector<std::uint32_t>& triangles);
 
 private:

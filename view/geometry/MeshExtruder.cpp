@@ -206,8 +206,6 @@ void MeshExtruder::addMergedGroup(const std::vector<PlacedRegion>& regions, std:
     m_groupBoundary.snapToGrid();
     if (m_groupBoundary.contourCount() == 0)
         return;
-    m_groupExtra.clear();
-    m_groupTriangles.clear();
     m_tessellator.triangulate(m_groupBoundary, m_groupExtra, m_groupTriangles);
     for (Point2& p : m_groupExtra)
         p = snapToGrid(p);
