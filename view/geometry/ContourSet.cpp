@@ -88,14 +88,6 @@ double ContourSet::signedArea(std::size_t contour) const
     return 0.5 * twiceArea;
 }
 
-double ContourSet::totalSignedArea() const
-{
-    double area = 0.0;
-    for (std::size_t c = 0; c < contourCount(); ++c)
-        area += signedArea(c);
-    return area;
-}
-
 void ContourSet::reverseContour(std::size_t contour)
 {
     std::reverse(points.begin() + contourBegin(contour), points.begin() + contourEnd(contour));

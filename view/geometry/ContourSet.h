@@ -51,7 +51,6 @@ public:
 
     // Shoelace area of one contour: positive when it runs counter-clockwise (y up).
     double signedArea(std::size_t contour) const;
-    double totalSignedArea() const;
 
     void reverseContour(std::size_t contour);
 
