@@ -114,32 +114,46 @@ TEST_F(TextViewRenderTest, TurnedTextShowsBrightFrontsAndDarkerWalls)
     EXPECT_GT(exact, flat.count * 7 / 10);
 }
 
+enum class Measure { Pixels, Width };
+
 struct CoverageRow {
     const char* name;
     std::function<void(TextViewProperties&)> change;
-    double minRatio; // covered pixels against the unchanged design view
+    double depth;     // PositionZ before the change
+    Measure measure;  // covered pixels, or width of the covered area
+    double minRatio;  // against the view before the change
     double maxRatio;
 };
 
 TEST_F(TextViewRenderTest, CoverageChangesWithPoseAndDistance)
 {
-    const int design = letters(QStringLiteral("coverage-design")).count;
     const CoverageRow rows[] = {
-        {"edge on: turned 90 degrees about Y", [](auto& p) { p.set(Property::AngleY, Variant::real(90)); }, 0.0, 0.2},
-        {"far away at depth -10", [](auto& p) { p.set(Property::PositionZ, Variant::real(-10)); }, 0.1, 0.35},
-        {"mirrored by a negative X scale", [](auto& p) { p.set(Property::ScaleX, Variant::real(-1)); }, 0.97, 1.03},
-        {"upside down by AngleZ 180", [](auto& p) { p.set(Property::AngleZ, Variant::real(180)); }, 0.97, 1.03},
-        {"turned right round (AngleY 360)", [](auto& p) { p.set(Property::AngleY, Variant::real(360)); }, 1.0, 1.0},
+        {"edge on: turned 90 degrees about Y", [](auto& p) { p.set(Property::AngleY, Variant::real(90)); }, -5,
+         Measure::Width, 0.0, 0.15},
+        {"from depth -4 to -10", [](auto& p) { p.set(Property::PositionZ, Variant::real(-10)); }, -4,
+         Measure::Pixels, 0.08, 0.3},
+        {"mirrored by a negative X scale", [](auto& p) { p.set(Property::ScaleX, Variant::real(-1)); }, -5,
+         Measure::Pixels, 0.97, 1.03},
+        {"upside down by AngleZ 180", [](auto& p) { p.set(Property::AngleZ, Variant::real(180)); }, -5,
+         Measure::Pixels, 0.97, 1.03},
+        {"turned right round (AngleY 360)", [](auto& p) { p.set(Property::AngleY, Variant::real(360)); }, -5,
+         Measure::Pixels, 1.0, 1.0},
+        {"twice as wide", [](auto& p) { p.set(Property::ScaleX, Variant::real(2)); }, -10, Measure::Width, 1.9, 2.1},
+    };
+    auto measure = [](const Coverage& c, Measure m) {
+        return m == Measure::Pixels ? static_cast<double>(c.count) : static_cast<double>(c.bounds.width());
     };
     for (const CoverageRow& row : rows) {
         SCOPED_TRACE(row.name);
         TextView view;
         test::setUpDesignView(view);
+        view.properties().set(Property::PositionZ, Variant::real(row.depth));
+        const Coverage before = coverage(view.renderedImage(), kSilver);
         row.change(view.properties());
-        const Coverage c = coverage(view.renderedImage(), kSilver);
+        const Coverage after = coverage(view.renderedImage(), kSilver);
         test::saveFrame(view.renderedImage(), QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
-        EXPECT_GE(c.count, design * row.minRatio);
-        EXPECT_LE(c.count, design * row.maxRatio);
+        EXPECT_GE(measure(after, row.measure), measure(before, row.measure) * row.minRatio);
+        EXPECT_LE(measure(after, row.measure), measure(before, row.measure) * row.maxRatio);
     }
 }
 
