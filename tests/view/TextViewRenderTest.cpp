@@ -55,6 +55,7 @@ bool isLitBlue(QRgb c)
 
 TEST_F(TextViewRenderTest, OpaqueDesignViewIsLitBlueTextOnSilver)
 {
+    EXPECT_EQ(m_view.faceName(), QStringLiteral("Lato Black")); // standing in for the absent Arial Black
     const QImage image = frame(QStringLiteral("design"));
     ASSERT_EQ(image.size(), QSize(test::kViewWidth, test::kViewHeight));
     for (const QPoint corner : {QPoint(0, 0), QPoint(312, 0), QPoint(0, 264), QPoint(312, 264)})
