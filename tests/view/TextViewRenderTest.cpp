@@ -3,6 +3,8 @@
 
 #include "TextView.h"
 #include "ViewPixels.h"
+#include "ViewText.h"
+#include "gl/TextRenderer.h"
 
 #include <QPainter>
 
@@ -243,6 +245,42 @@ TEST_F(TextViewRenderTest, TransparentFrameIsPremultipliedWithSoftEdges)
         }
     EXPECT_GT(opaque, 2000);
     EXPECT_GT(partial, 100); // multisampled edges
+}
+
+// Without multisampling (as where the driver has none) frames still draw, with hard edges.
+TEST(TextRendererTest, SingleSamplingGivesHardEdgesMultisamplingSoftOnes)
+{
+    TextViewProperties properties;
+    properties.restore(readSavedStateStream(savedStateStream()));
+    properties.set(Property::Text, Variant::string(test::kDesignText));
+    properties.set(Property::Transparent, Variant::boolean(true));
+    const FrameSettings settings = makeFrameSettings(properties, {test::kViewWidth, test::kViewHeight}, 1.0);
+    const TextMesh mesh = buildViewMesh(properties);
+    struct Row {
+        int wanted;
+        int samples;
+        bool softEdges;
+    };
+    for (const Row row : {Row{1, 1, false}, Row{4, 4, true}}) {
+        SCOPED_TRACE(row.wanted);
+        gl::TextRenderer renderer(row.wanted);
+        EXPECT_EQ(renderer.samples(), row.samples);
+        renderer.setMesh(mesh);
+        EXPECT_EQ(renderer.triangleCount(), mesh.indices.size() / 3);
+        EXPECT_EQ(renderer.vertexCount(), mesh.vertices.size());
+        QImage image;
+        renderer.render(settings, image);
+        test::saveFrame(image, QStringLiteral("samples%1").arg(row.wanted));
+        int opaque = 0, partial = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                opaque += a == 255;
+                partial += a > 0 && a < 255;
+            }
+        EXPECT_GT(opaque, 2000);
+        EXPECT_EQ(partial > 0, row.softEdges);
+    }
 }
 
 // The view drawn over a parent that paints a pattern: wherever no letter is drawn the
