@@ -1,0 +1,26 @@
+#include "UnhandledError.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace morvex {
+
+void reportUnhandledError(QWidget* window, const QString& handler, const QString& message)
+{
+    std::fprintf(stderr, "morvex-demo: run-time error in %s: %s\n", qUtf8Printable(handler),
+                 qUtf8Printable(message));
+    std::fflush(stderr);
+
+    const QString title = window ? window->windowTitle() : QString();
+    auto* box = new QMessageBox(QMessageBox::Critical, title,
+                                QStringLiteral("Run-time error in %1:\n%2").arg(handler, message), QMessageBox::Ok,
+                                window);
+    box->setObjectName(QStringLiteral("UnhandledErrorBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
+} // namespace morvex
