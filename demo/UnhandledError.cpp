@@ -9,8 +9,10 @@ namespace morvex {
 
 void reportUnhandledError(QWidget* window, const QString& handler, const QString& message)
 {
-    std::fprintf(stderr, "morvex-demo: run-time error in %s: %s\n", qUtf8Printable(handler),
-                 qUtf8Printable(message));
+    // Keep it to one line: a message may quote text with line breaks.
+    QString line = message;
+    line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    std::fprintf(stderr, "morvex-demo: run-time error in %s: %s\n", qUtf8Printable(handler), qUtf8Printable(line));
     std::fflush(stderr);
 
     const QString title = window ? window->windowTitle() : QString();
