@@ -16,7 +16,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QPushButton;
