@@ -34,6 +34,8 @@ struct SavedState {
 SavedState readSavedState(std::span<const std::uint8_t> record);
 
 // Reads the 32-bit length prefix, checks it against the bytes that follow, then the record.
+// Offsets (of values and in errors) still count from the record's first byte, so a record
+// reads the same in both forms; a wrong length prefix is reported at offset 0.
 SavedState readSavedStateStream(std::span<const std::uint8_t> stream);
 
 } // namespace morvex
