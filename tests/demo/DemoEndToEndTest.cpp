@@ -133,6 +133,16 @@ double changed(const QImage& a, const QImage& b)
     return double(count) / (double(a.width()) * a.height());
 }
 
+// Fraction of pixels unlike the top-left one: how much of a plain background is covered.
+double covered(const QImage& image)
+{
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != image.pixel(0, 0);
+    return double(count) / (double(image.width()) * image.height());
+}
+
 // Where things are on the window, in client pixels.
 const QRect kView(8, 8, 313, 265);
 const QRect kViewCorner(9, 9, 6, 6);
@@ -154,6 +164,7 @@ TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
 
     // Turning about Y and sweeping in depth changes the view's pixels, and keeps changing them.
     const QImage still = demo.grab(kView);
+    EXPECT_GT(covered(still), 0.02) << "the view shows no text";
     ASSERT_TRUE(demo.click(kRotateY));
     ASSERT_TRUE(demo.click(kPositionZ));
     pause(800);
