@@ -93,6 +93,9 @@ void Form1::createControl(const ControlDesign& design, const ViewFactory& makeVi
     switch (design.kind) {
     case ControlKind::CheckBox: {
         auto* box = new QCheckBox(caption, this);
+        // Check boxes fill their rectangle with the button face colour, as classic controls
+        // do, so the caption stays legible over the picture.
+        box->setAutoFillBackground(true);
         if (handler)
             connect(box, &QCheckBox::clicked, this, runHandler);
         widget = box;

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <span>
+
 namespace morvex {
 
 // A flat stand-in for the 3D text view: the same property set, drawn with QPainter (the
@@ -18,6 +21,8 @@ public:
     void setProperty(DispId id, const Variant& value) override { m_properties.setProperty(id, value); }
 
     TextViewProperties& properties() { return m_properties; }
+    // Takes the saved state behind its 32-bit length; all values or none.
+    void restore(std::span<const std::uint8_t> stream) { m_properties.restore(readSavedStateStream(stream)); }
 
     static HostedView create(QWidget& parent);
 

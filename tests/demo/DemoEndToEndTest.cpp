@@ -1,6 +1,8 @@
 // The built program driven from outside on an X display: real clicks through xdotool, real
 // pixels from the screen.
 
+#include "SkyPicture.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -151,7 +153,6 @@ const QPoint kRotateY(80 + 30, 304 + 6);
 const QPoint kPositionZ(224 + 30, 304 + 6);
 const QPoint kRest(152 + 36, 280 + 10);
 const QPoint kExit(232 + 40, 280 + 10);
-const QPoint kBackground(2, 2); // left of the view: nothing but the window's picture
 
 TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
 {
@@ -173,14 +174,14 @@ TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
     pause(400);
     EXPECT_GT(changed(turned, demo.grab(kView)), 0.01);
 
-    // Transparent: the window's picture shows in the view's corner; unchecked, it is covered again.
+    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked, it is
+    // covered again.
+    const QImage sky = morvex::skyPicture().copy(kViewCorner).convertToFormat(QImage::Format_RGB32);
     const QImage opaqueCorner = demo.grab(kViewCorner);
+    EXPECT_GT(changed(opaqueCorner, sky), 0.5);
     ASSERT_TRUE(demo.click(kTransparent));
     pause(300);
-    const QImage clearCorner = demo.grab(kViewCorner);
-    EXPECT_GT(changed(opaqueCorner, clearCorner), 0.5);
-    const QRgb background = demo.grab(QRect(kBackground, QSize(1, 1))).pixel(0, 0);
-    EXPECT_LE(std::abs(qGray(clearCorner.pixel(0, 0)) - qGray(background)), 40);
+    EXPECT_EQ(changed(sky, demo.grab(kViewCorner)), 0.0);
     ASSERT_TRUE(demo.click(kTransparent));
     pause(300);
     EXPECT_EQ(changed(opaqueCorner, demo.grab(kViewCorner)), 0.0);

@@ -1,8 +1,10 @@
 #include "CheckBoxValue.h"
 #include "DemoStyle.h"
+#include "DemoWindow.h"
 #include "Errors.h"
 #include "Form1.h"
 #include "PlaceholderView.h"
+#include "SkyPicture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,6 +261,46 @@ TEST_F(Form1Widgets, PictureIsDrawnUnscaledBehindTheControls)
     QTest::mouseClick(form->checkBox(Control::T), Qt::LeftButton);
     const QImage through = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(through.pixel(viewCorner), picture.pixel(viewCorner));
+}
+
+// The top-left pixel of a bottom-up, 8-bit palettised BMP, read from its bytes alone.
+QRgb bmpTopLeftPixel(const QByteArray& bmp)
+{
+    const auto u32 = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<std::uint8_t>(bmp.at(at + i));
+        return v;
+    };
+    const int pixels = static_cast<int>(u32(10));
+    const int width = static_cast<int>(u32(18));
+    const int height = static_cast<int>(u32(22));
+    const int stride = (width + 3) / 4 * 4;
+    const int index = static_cast<std::uint8_t>(bmp.at(pixels + (height - 1) * stride));
+    const int entry = 14 + static_cast<int>(u32(14)) + 4 * index; // B, G, R, reserved
+    return qRgb(static_cast<std::uint8_t>(bmp.at(entry + 2)), static_cast<std::uint8_t>(bmp.at(entry + 1)),
+                static_cast<std::uint8_t>(bmp.at(entry)));
+}
+
+// The window as the program builds it: the embedded sky behind, the view restored from the
+// built-in record, then Form_Load.
+TEST(DemoWindow, ShowsTheEmbeddedSkyAndTheRestoredView)
+{
+    QApplication::setStyle(new DemoStyle);
+    const std::unique_ptr<Form1> form = createDemoWindow();
+    const QByteArray bytes = skyPictureBytes();
+    ASSERT_TRUE(bytes.startsWith("BM"));
+    EXPECT_EQ(form->background(), skyPicture());
+    EXPECT_GE(form->background().width(), 327);
+    EXPECT_GE(form->background().height(), 325);
+
+    EXPECT_EQ(form->hostedView().getProperty(dispid::Text), Variant::string(u"Morvex")) << "from the record";
+    form->load();
+    EXPECT_EQ(form->hostedView().getProperty(dispid::Text), Variant::string(u"Morvex\rActiveX"));
+
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(bmpTopLeftPixel(bytes)));
+    EXPECT_EQ(shot.pixel(326, 2), form->background().pixel(326, 2));
 }
 
 // A view that rejects every write, to follow errors out of the handlers.
