@@ -7,20 +7,20 @@
 
 namespace morvex {
 
-// One vertex of the text mesh: plain data, uploaded to the GPU as six floats.
+// One vertex of the text mesh: six floats, uploaded to the GPU as they are.
 struct MeshVertex {
     QVector3D position;
     QVector3D normal;
 };
 
-// Extruded text as one indexed triangle mesh, in em units (the em height is 1).
+// Extruded text as one indexed triangle list, in em units (em height 1.0), y up, viewer on +Z.
 struct TextMesh {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices; // triangles, counter-clockwise seen from outside
-    QVector3D boundsMin;
+    std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+    QVector3D boundsMin;                 // axis-aligned bounds of all vertices
     QVector3D boundsMax;
 
     bool empty() const { return indices.empty(); }
 };
 
-} // namespace morvex
+}  // namespace morvex

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "TextMesh.h"
+
+#include <QPointF>
+
+#include <gtest/gtest.h>
+
+namespace morvex::test {
+
+enum class EdgeSharing {
+    ExactlyTwo,         // every edge joins exactly two triangles
+    EvenPerDirection,   // solids touching in a point or line: an edge may join 2k triangles
+};
+
+// After welding equal positions, every edge is used once in each direction (closed and
+// consistently wound) - or, with EvenPerDirection, as often in one direction as in the other -
+// and no triangle collapses to a repeated vertex.
+::testing::AssertionResult isClosedManifold(const TextMesh& mesh, EdgeSharing sharing = EdgeSharing::ExactlyTwo);
+
+// Every triangle's winding normal points the same way as its three vertex normals (so back-face
+// culling keeps the outside), and all vertex normals have unit length.
+::testing::AssertionResult normalsAgreeWithWinding(const TextMesh& mesh);
+
+// boundsMin/boundsMax are exactly the extremes of the vertex positions.
+::testing::AssertionResult boundsMatchVertices(const TextMesh& mesh);
+
+double signedVolume(const TextMesh& mesh);
+
+// Sum of the front-cap triangle areas (triangles whose vertices all face +Z).
+double frontCapArea(const TextMesh& mesh);
+
+// How many front-cap triangles contain the point (x, y).
+int frontCapCoverage(const TextMesh& mesh, QPointF point);
+
+// Largest front-cap coverage found on a grid of sample points across the bounds.
+int maxFrontCapCoverage(const TextMesh& mesh, int columns, int rows);
+
+}  // namespace morvex::test
