@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
-    fonts-lato fonts-texgyre
+    fonts-lato fonts-texgyre fonts-dejavu-core
 )
 
 missing=()

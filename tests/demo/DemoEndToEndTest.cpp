@@ -1,0 +1,210 @@
+// The built program driven from outside on an X display: real clicks through xdotool, real
+// pixels from the screen.
+
+#include "SkyPicture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// Runs a helper program to its end, killing it after timeoutMs. Returns its standard output,
+// or nothing when it failed or hung.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(5000))
+        return std::nullopt;
+    if (!tool.waitForFinished(timeoutMs)) {
+        std::fprintf(stderr, "%s %s: no answer in %d ms\n", qPrintable(program), qPrintable(arguments.join(' ')),
+                     timeoutMs);
+        tool.kill();
+        tool.waitForFinished(2000);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(arguments.join(' ')),
+                     tool.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The demo program, started on construction and killed on destruction if still running.
+class DemoProgram {
+public:
+    DemoProgram()
+    {
+        m_process.setProgram(QStringLiteral(MORVEX_DEMO_PATH));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~DemoProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    DemoProgram(const DemoProgram&) = delete;
+    DemoProgram& operator=(const DemoProgram&) = delete;
+
+    bool started() { return m_process.waitForStarted(10000); }
+
+    // Waits for the program's visible window; false when it did not appear in time.
+    bool findWindow()
+    {
+        const auto found = runTool(QStringLiteral("xdotool"),
+                                   {"search", "--sync", "--all", "--onlyvisible", "--pid",
+                                    QString::number(m_process.processId()), "--name", "^Morvex ActiveX Demo$"});
+        if (!found)
+            return false;
+        m_window = found->section(QLatin1Char('\n'), 0, 0).trimmed();
+        return !m_window.isEmpty();
+    }
+
+    // The client area in screen coordinates.
+    QRect geometry() const
+    {
+        const auto shell = runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", m_window});
+        if (!shell)
+            return {};
+        QRect r;
+        for (const QString& line : shell->split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith("X="))
+                r.moveLeft(value);
+            else if (line.startsWith("Y="))
+                r.moveTop(value);
+            else if (line.startsWith("WIDTH="))
+                r.setWidth(value);
+            else if (line.startsWith("HEIGHT="))
+                r.setHeight(value);
+        }
+        return r;
+    }
+
+    // Clicks at a point of the client area.
+    bool click(QPoint p) const
+    {
+        return runTool(QStringLiteral("xdotool"), {"mousemove", "--window", m_window, QString::number(p.x()),
+                                                   QString::number(p.y()), "click", "1"})
+            .has_value();
+    }
+
+    // What the screen shows of a rectangle of the client area.
+    QImage grab(const QRect& client) const
+    {
+        const QRect window = geometry();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, window.x() + client.x(), window.y() + client.y(), client.width(), client.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool waitForExit(int ms) { return m_process.waitForFinished(ms); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_window;
+};
+
+// Fraction of pixels that differ between two images of the same size.
+double changed(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    long count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return double(count) / (double(a.width()) * a.height());
+}
+
+// Fraction of pixels unlike the top-left one: how much of a plain background is covered.
+double covered(const QImage& image)
+{
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != image.pixel(0, 0);
+    return double(count) / (double(image.width()) * image.height());
+}
+
+// Where things are on the window, in client pixels.
+const QRect kView(8, 8, 313, 265);
+const QRect kViewCorner(9, 9, 6, 6);
+const QPoint kTransparent(8 + 40, 280 + 6);
+const QPoint kRotateY(80 + 30, 304 + 6);
+const QPoint kPositionZ(224 + 30, 304 + 6);
+const QPoint kRest(152 + 36, 280 + 10);
+const QPoint kExit(232 + 40, 280 + 10);
+
+TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "needs an X display";
+    DemoProgram demo;
+    ASSERT_TRUE(demo.started()) << demo.process().errorString().toStdString();
+    ASSERT_TRUE(demo.findWindow()) << "no demo window appeared";
+    EXPECT_EQ(demo.geometry(), QRect(70, 98, 327, 325));
+    pause(500);
+
+    // Turning about Y and sweeping in depth changes the view's pixels, and keeps changing them.
+    const QImage still = demo.grab(kView);
+    EXPECT_GT(covered(still), 0.02) << "the view shows no text";
+    ASSERT_TRUE(demo.click(kRotateY));
+    ASSERT_TRUE(demo.click(kPositionZ));
+    pause(800);
+    const QImage turned = demo.grab(kView);
+    EXPECT_GT(changed(still, turned), 0.01);
+    pause(400);
+    EXPECT_GT(changed(turned, demo.grab(kView)), 0.01);
+
+    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked, it is
+    // covered again.
+    const QImage sky = morvex::skyPicture().copy(kViewCorner).convertToFormat(QImage::Format_RGB32);
+    const QImage opaqueCorner = demo.grab(kViewCorner);
+    EXPECT_GT(changed(opaqueCorner, sky), 0.5);
+    ASSERT_TRUE(demo.click(kTransparent));
+    pause(300);
+    EXPECT_EQ(changed(sky, demo.grab(kViewCorner)), 0.0);
+    ASSERT_TRUE(demo.click(kTransparent));
+    pause(300);
+    EXPECT_EQ(changed(opaqueCorner, demo.grab(kViewCorner)), 0.0);
+
+    // Rest: stop the motion, rest, and the view looks the same after any later turn and rest.
+    ASSERT_TRUE(demo.click(kRotateY));
+    ASSERT_TRUE(demo.click(kPositionZ));
+    ASSERT_TRUE(demo.click(kRest));
+    pause(300);
+    const QImage rest = demo.grab(kView);
+    ASSERT_TRUE(demo.click(kRotateY));
+    pause(500);
+    ASSERT_TRUE(demo.click(kRotateY));
+    EXPECT_GT(changed(rest, demo.grab(kView)), 0.01);
+    ASSERT_TRUE(demo.click(kRest));
+    pause(300);
+    EXPECT_LT(changed(rest, demo.grab(kView)), 0.001);
+
+    // Exit ends the process at once with status 0.
+    ASSERT_TRUE(demo.click(kExit));
+    ASSERT_TRUE(demo.waitForExit(5000)) << "still running after Exit";
+    EXPECT_EQ(demo.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(demo.process().exitCode(), 0);
+}
+
+} // namespace
