@@ -3,7 +3,7 @@
 #include "FrameSettings.h"
 #include "SavedState.h"
 #include "ViewText.h"
-#include "gl/OpenGLUnavailableError.h"
+#include "gl/GlErrors.h"
 #include "gl/TextRenderer.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "RenderTarget.h"
 
-#include "OpenGLUnavailableError.h"
+#include "GlErrors.h"
 
 #include <algorithm>
 #include <string>

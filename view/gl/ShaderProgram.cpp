@@ -1,6 +1,6 @@
 #include "ShaderProgram.h"
 
-#include "OpenGLUnavailableError.h"
+#include "GlErrors.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "TextRenderer.h"
 
 #include "MeshBuffers.h"
-#include "OpenGLUnavailableError.h"
+#include "GlErrors.h"
 #include "PictureLayer.h"
 #include "RenderTarget.h"
 #include "ShaderProgram.h"
