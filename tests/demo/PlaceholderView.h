@@ -10,7 +10,7 @@
 
 namespace morvex {
 
-// A flat stand-in for the 3D text view: the same property set, drawn with QPainter (the
+// A flat test stand-in for the 3D text view: the same property set, drawn with QPainter (the
 // text turned about Z, squeezed by the X and Y angles, sized by the depth). It needs no
 // OpenGL, so windows using it run on Qt's offscreen platform.
 class PlaceholderView final : public QWidget, public Dispatch {
