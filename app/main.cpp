@@ -8,6 +8,12 @@
 
 int main(int argc, char* argv[])
 {
+    // Mesa's software rasterizer hands every frame to worker threads; for a view this small
+    // the hand-off costs more CPU than it saves (about a quarter of a frame's CPU here).
+    // Hardware drivers ignore the variable, and a value the user set is kept.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "0");
+
     QApplication app(argc, argv);
     QApplication::setStyle(new morvex::DemoStyle);
 

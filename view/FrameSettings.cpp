@@ -1,5 +1,8 @@
 #include "FrameSettings.h"
 
+#include <QVector4D>
+
+#include <algorithm>
 #include <cmath>
 
 namespace morvex {
@@ -29,6 +32,34 @@ QMatrix4x4 modelMatrix(const TextViewProperties& properties)
     m.scale(f(ScaleX), f(ScaleY), f(ScaleZ));
     m.scale(em);
     return m;
+}
+
+QRect projectedBounds(const FrameSettings& settings, QVector3D boxMin, QVector3D boxMax)
+{
+    const QRect frame(QPoint(0, 0), settings.pixelSize);
+    if (boxMin.x() > boxMax.x() || boxMin.y() > boxMax.y() || boxMin.z() > boxMax.z())
+        return {};
+    const QMatrix4x4 toClip = settings.projection * settings.modelView;
+    const float width = static_cast<float>(settings.pixelSize.width());
+    const float height = static_cast<float>(settings.pixelSize.height());
+    float left = width, right = 0.0f, top = height, bottom = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector4D p = toClip * QVector4D(corner & 1 ? boxMax.x() : boxMin.x(), corner & 2 ? boxMax.y() : boxMin.y(),
+                                               corner & 4 ? boxMax.z() : boxMin.z(), 1.0f);
+        if (!(p.w() > static_cast<float>(ViewLook::kNearPlane) * 0.5f))
+            return frame; // reaches behind the near plane: no simple bounds
+        const float x = (p.x() / p.w() + 1.0f) * 0.5f * width;
+        const float y = (1.0f - p.y() / p.w()) * 0.5f * height;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    // Clamp before converting, so huge projections of text near the camera cannot overflow.
+    const auto clampTo = [](float v, float hi) { return static_cast<int>(std::clamp(v, -1.0f, hi + 1.0f)); };
+    const QRect box(QPoint(clampTo(std::floor(left), width) - 1, clampTo(std::floor(top), height) - 1),
+                    QPoint(clampTo(std::ceil(right), width) + 1, clampTo(std::ceil(bottom), height) + 1));
+    return box.intersected(frame);
 }
 
 FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize, double devicePixelRatio)

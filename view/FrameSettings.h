@@ -8,6 +8,7 @@
 
 #include <QMatrix3x3>
 #include <QMatrix4x4>
+#include <QRect>
 #include <QSize>
 #include <QVector3D>
 
@@ -53,6 +54,12 @@ float reducedDegrees(double degrees);
 // Model transform: translate(Position) * rotZ * rotY * rotX * scale(Scale) * scale(em size).
 // The letters turn about X first, then Y, then Z, all about the view's fixed axes.
 QMatrix4x4 modelMatrix(const TextViewProperties& properties);
+
+// The pixels (top row first) that a box given in em units can cover in the frame: its eight
+// corners projected, widened by a pixel for antialiasing and clipped to the frame. When the
+// box reaches behind the near plane the whole frame is returned. An empty box gives an empty
+// rectangle.
+QRect projectedBounds(const FrameSettings& settings, QVector3D boxMin, QVector3D boxMax);
 
 FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize,
                                 double devicePixelRatio);

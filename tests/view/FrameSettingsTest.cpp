@@ -141,3 +141,33 @@ TEST(FrameSettingsTest, PictureIsDrawnOnlyBehindOpaqueText)
 
 } // namespace
 } // namespace morvex
+
+namespace morvex {
+namespace {
+
+TEST(ProjectedBounds, CoversTheProjectedBoxAndFallsBackToTheWholeFrame)
+{
+    TextViewProperties properties;
+    FrameSettings s = makeFrameSettings(properties, QSize(313, 265), 1.0);
+    const QRect whole(0, 0, 313, 265);
+
+    // A small box straight ahead lands in the middle, well inside the frame.
+    const QRect middle = projectedBounds(s, QVector3D(-0.1f, -0.1f, 0.0f), QVector3D(0.1f, 0.1f, 0.0f));
+    EXPECT_TRUE(whole.contains(middle));
+    EXPECT_TRUE(middle.contains(QPoint(156, 132)));
+    EXPECT_LT(middle.width(), 40);
+
+    // Empty boxes cover nothing; a box reaching behind the camera covers everything.
+    EXPECT_TRUE(projectedBounds(s, QVector3D(1, 1, 1), QVector3D(0, 0, 0)).isEmpty());
+    properties.set(Property::PositionZ, Variant::real(-0.01));
+    s = makeFrameSettings(properties, QSize(313, 265), 1.0);
+    EXPECT_EQ(projectedBounds(s, QVector3D(-1, -1, -1), QVector3D(1, 1, 1)), whole);
+
+    // A huge box in front of the camera is clipped to the frame, not overflowed.
+    properties.set(Property::PositionZ, Variant::real(-1.0));
+    s = makeFrameSettings(properties, QSize(313, 265), 1.0);
+    EXPECT_EQ(projectedBounds(s, QVector3D(-1e6f, -1e6f, 0), QVector3D(1e6f, 1e6f, 0)), whole);
+}
+
+} // namespace
+} // namespace morvex

@@ -356,3 +356,49 @@ TEST_F(TextViewRenderTest, PictureSitsUnscaledAtTheTopLeftBehindOpaqueText)
 
 } // namespace
 } // namespace morvex
+
+namespace morvex {
+namespace {
+
+// Frames after the first redraw only where the text was or is. A run of changes must leave
+// exactly the picture a fresh view draws for the final values: no trace of earlier poses.
+TEST(TextViewPartialFrameTest, AFrameAfterChangesEqualsAFreshViewsFrame)
+{
+    struct Step {
+        const char* name;
+        Property property;
+        Variant value;
+    };
+    const std::vector<Step> steps = {
+        {"turn about Y", Property::AngleY, Variant::real(40.0)},
+        {"move far", Property::PositionZ, Variant::real(-10.0)},
+        {"turn about X", Property::AngleX, Variant::real(75.0)},
+        {"move near", Property::PositionZ, Variant::real(-1.2)},
+        {"transparent", Property::Transparent, Variant::boolean(true)},
+        {"move while transparent", Property::PositionX, Variant::real(0.8)},
+        {"opaque again", Property::Transparent, Variant::boolean(false)},
+        {"new back colour", Property::BackColor, Variant::uint32(0x00336699)},
+        {"shorter text", Property::Text, Variant::string(u"Mo")},
+        {"turn about Z", Property::AngleZ, Variant::real(200.0)},
+    };
+    TextView moving;
+    test::setUpDesignView(moving);
+    ASSERT_TRUE(moving.hasOpenGL()) << moving.openGLProblem().toStdString();
+    moving.renderedImage();
+    std::vector<Step> applied;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        moving.properties().set(step.property, step.value);
+        applied.push_back(step);
+        const QImage partial = moving.renderedImage();
+
+        TextView fresh;
+        test::setUpDesignView(fresh);
+        for (const Step& s : applied)
+            fresh.properties().set(s.property, s.value);
+        EXPECT_EQ(partial, fresh.renderedImage());
+    }
+}
+
+} // namespace
+} // namespace morvex

@@ -36,7 +36,7 @@ double flatteningTolerance(int quality)
 {
     if (quality < 1 || quality > 10)
         throw GeometryError("flatteningTolerance: quality must be in 1..10, got " + std::to_string(quality));
-    return std::ldexp(1.0, -(quality + 5));
+    return std::ldexp(1.0, -(quality + 3));
 }
 
 CurveFlattener::CurveFlattener(double tolerance)

@@ -8,8 +8,10 @@ class QPainterPath;
 
 namespace morvex {
 
-// Chordal tolerance in em for a quality level 1..10: 1/64 em at 1, halving with each step
-// (1/1024 em at 5, 1/32768 em at 10).
+// Chordal tolerance in em for a quality level 1..10: 1/16 em at 1, halving with each step
+// (1/256 em at 5, 1/8192 em at 10). At 5 the design text, about 75 px to the em at depth -4,
+// is off its true curves by a third of a pixel at most; finer levels cost triangles, and
+// triangles are most of a frame's cost on a software rasterizer.
 double flatteningTolerance(int quality);
 
 // Turns outlines made of lines and cubic Béziers into polygons. Curves are split in half

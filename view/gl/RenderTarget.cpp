@@ -75,24 +75,30 @@ void RenderTarget::bindForDrawing(QSize size)
     m_gl->glViewport(0, 0, m_size.width(), m_size.height());
 }
 
-void RenderTarget::readInto(QImage& image)
+void RenderTarget::readInto(QImage& image, QRect region)
 {
     Functions& gl = *m_gl;
-    const int w = m_size.width();
-    const int h = m_size.height();
+    if (image.size() != m_size || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+        region = QRect(QPoint(0, 0), m_size);
+    }
+    region &= QRect(QPoint(0, 0), m_size);
+    if (region.isEmpty())
+        return;
+    // The frame was drawn upside down, so GL's row y is the image's row y.
+    const int x0 = region.x(), y0 = region.y(), x1 = region.right() + 1, y1 = region.bottom() + 1;
     if (m_multisampled) {
         gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_multisampled.id());
         gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolved.id());
-        gl.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved.id());
-    if (image.size() != m_size || image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     // BGRA read as 8_8_8_8_REV packs each pixel as 0xAARRGGBB in a native 32-bit word: the
     // layout of ARGB32_Premultiplied, so the pixels land in the image as they are.
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
-    gl.glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
+    uchar* first = image.bits() + static_cast<qsizetype>(y0) * image.bytesPerLine() + x0 * 4;
+    gl.glReadPixels(x0, y0, region.width(), region.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, first);
     gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -3,6 +3,7 @@
 #include "GlHandle.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace morvex::gl {
@@ -22,7 +23,10 @@ public:
     // Resolves the samples and reads the frame into image, top row first, as
     // ARGB32_Premultiplied. The frame must have been drawn upside down (bottom row first in
     // GL's order) so that no flip is needed here.
-    void readInto(QImage& image);
+    // Only the pixels inside region are resolved and read; the rest of image is left as
+    // it is, so it must hold the previous frame (image is reallocated, and read whole, when
+    // its size or format does not match).
+    void readInto(QImage& image, QRect region);
 
     int samples() const noexcept { return m_samples; }
     void reset() noexcept;

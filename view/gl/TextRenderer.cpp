@@ -11,6 +11,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <string>
 
 namespace morvex::gl {
@@ -105,12 +106,30 @@ void TextRenderer::setMesh(const TextMesh& mesh)
 {
     makeCurrent();
     m_mesh->upload(mesh);
+    m_meshMin = mesh.empty() ? QVector3D(1, 1, 1) : mesh.boundsMin;
+    m_meshMax = mesh.empty() ? QVector3D(0, 0, 0) : mesh.boundsMax;
 }
 
 void TextRenderer::setPicture(const PictureObject* picture)
 {
     makeCurrent();
     m_picture->setPicture(picture);
+    m_lastBackground.reset();
+}
+
+QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
+{
+    const QRect whole(QPoint(0, 0), s.pixelSize);
+    const QRect text = projectedBounds(s, m_meshMin, m_meshMax);
+    const Background background{s.pixelSize, s.transparent, s.backColor, s.drawPicture};
+    // The old text's pixels are only known to be in image when image is the one we drew
+    // into last (a detached copy holds the same pixels at another address).
+    const bool sameImage = image.size() == s.pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied &&
+                           image.constBits() == m_lastImageBits;
+    const QRect region = m_lastBackground == background && sameImage ? text.united(m_lastTextRegion) : whole;
+    m_lastBackground = background;
+    m_lastTextRegion = text;
+    return region;
 }
 
 void TextRenderer::render(const FrameSettings& s, QImage& image)
@@ -120,9 +139,13 @@ void TextRenderer::render(const FrameSettings& s, QImage& image)
     makeCurrent();
     Functions& gl = *m_gl;
     m_target->bindForDrawing(s.pixelSize);
+    const QRect region = damagedRegion(s, image);
 
-    // Every piece of state a frame depends on is set here, each frame.
-    gl.glDisable(GL_SCISSOR_TEST);
+    // Every piece of state a frame depends on is set here, each frame. Only the region the
+    // text covered or covers now is cleared, drawn and read back; the rest of the frame
+    // stays as the last one left it.
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(region.x(), region.y(), std::max(region.width(), 0), std::max(region.height(), 0));
     gl.glDisable(GL_STENCIL_TEST);
     gl.glDisable(GL_BLEND);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -170,8 +193,10 @@ void TextRenderer::render(const FrameSettings& s, QImage& image)
     m_mesh->draw();
     gl.glUseProgram(0);
 
-    m_target->readInto(image);
+    m_target->readInto(image, region);
+    gl.glDisable(GL_SCISSOR_TEST);
     image.setDevicePixelRatio(s.devicePixelRatio);
+    m_lastImageBits = image.constBits();
 }
 
 int TextRenderer::samples() const noexcept

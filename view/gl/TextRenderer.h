@@ -10,9 +10,12 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QRect>
+#include <QVector3D>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -46,7 +49,9 @@ public:
     void setPicture(const PictureObject* picture);
 
     // Draws one frame and reads it into image (resized to settings.pixelSize when needed),
-    // as ARGB32_Premultiplied with the image's device pixel ratio set.
+    // as ARGB32_Premultiplied with the image's device pixel ratio set. image must hold the
+    // frame this renderer drew last (or anything else of another size): when only the text
+    // moved, only the pixels its old and new bounds cover are drawn and read again.
     void render(const FrameSettings& settings, QImage& image);
 
     int samples() const noexcept;
@@ -59,6 +64,16 @@ private:
         GLint color = -1, lightPosition = -1, lighting = -1, ambient = -1, specular = -1, shininess = -1;
     };
 
+    // What the whole frame's background depends on; when it changes, the frame is redrawn whole.
+    struct Background {
+        QSize pixelSize;
+        bool transparent = false;
+        QVector3D backColor;
+        bool drawPicture = false;
+        bool operator==(const Background&) const = default;
+    };
+
+    QRect damagedRegion(const FrameSettings& settings, const QImage& image);
     void makeCurrent();
     void releaseResources() noexcept;
 
@@ -71,6 +86,12 @@ private:
     std::unique_ptr<MeshBuffers> m_mesh;
     std::unique_ptr<PictureLayer> m_picture;
     std::unique_ptr<RenderTarget> m_target;
+
+    QVector3D m_meshMin{1, 1, 1}; // bounds of the uploaded mesh; empty until one is set
+    QVector3D m_meshMax{0, 0, 0};
+    std::optional<Background> m_lastBackground; // unset: the next frame is drawn whole
+    QRect m_lastTextRegion;
+    const uchar* m_lastImageBits = nullptr; // the image the last frame went into
 };
 
 } // namespace morvex::gl
