@@ -5,6 +5,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char* argv[])
 {
@@ -29,5 +34,13 @@ int main(int argc, char* argv[])
     // Form_Load runs before the event loop starts, so the timer cannot tick before it ends.
     form->load();
     form->show();
-    return app.exec();
+    const int status = app.exec();
+    form.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks while the application, and with it the GL driver it loaded, is still
+    // there: once it closes the display the driver is unloaded, and what the driver keeps for
+    // the life of the process could no longer be traced to it (nor suppressed by its name).
+    __lsan_do_leak_check();
+#endif
+    return status;
 }

@@ -21,7 +21,8 @@ bash scripts/build.sh build
 run_tests build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-bash scripts/build.sh build-asan -DMORVEX_SANITIZE=ON
+# Unoptimised with debug information: quicker to build, and reports name their lines.
+bash scripts/build.sh build-asan -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside the system's font and GL libraries are theirs, not ours.
