@@ -1,5 +1,7 @@
 #include "PlaceholderView.h"
 
+#include "WidgetPlacer.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -23,12 +25,7 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent)
 HostedView PlaceholderView::create(QWidget& parent)
 {
     auto* view = new PlaceholderView(&parent);
-    return {view, view, [view](StackingPlace place) {
-                if (place == StackingPlace::Back)
-                    view->lower();
-                else
-                    view->raise();
-            }};
+    return {view, view, widgetPlacer(*view)};
 }
 
 void PlaceholderView::paintEvent(QPaintEvent*)
