@@ -97,6 +97,7 @@ TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, double 
     mesh.vertices.resize(2 * m_capPoints.size() + 4 * wallPoints);
     mesh.indices.resize(2 * m_capTriangles.size() + 6 * wallPoints);
     addCaps(mesh, halfDepth);
+    mesh.faceIndexCount = 2 * m_capTriangles.size();
     std::size_t vertexCount = 2 * m_capPoints.size();
     if (halfDepth > 0.0f)
         vertexCount = addWalls(mesh, halfDepth, vertexCount, 2 * m_capTriangles.size());

@@ -17,6 +17,9 @@ struct MeshVertex {
 struct TextMesh {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+    // indices[0, faceIndexCount) are the front and back caps (the face material); the rest are
+    // the sides: walls and bevels (the side material). Caps and sides share no vertex.
+    std::size_t faceIndexCount = 0;
     QVector3D boundsMin;                 // axis-aligned bounds of all vertices
     QVector3D boundsMax;
 
