@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
-    libglu1-mesa-dev libgl1-mesa-dri
+    libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
-    fonts-lato fonts-texgyre fonts-dejavu-core
+    fonts-lato fonts-texgyre fonts-dejavu-core fonts-wqy-zenhei
 )
 
 missing=()

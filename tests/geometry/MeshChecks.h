@@ -18,6 +18,14 @@ enum class EdgeSharing {
 // and no triangle collapses to a repeated vertex.
 ::testing::AssertionResult isClosedManifold(const TextMesh& mesh, EdgeSharing sharing = EdgeSharing::ExactlyTwo);
 
+// No triangle has three distinct but collinear corners (zero area with a non-zero edge).
+::testing::AssertionResult noDegenerateTriangles(const TextMesh& mesh);
+
+// No two triangles cross or overlap anywhere but along the edges and corners they share after
+// welding equal positions. Touching without crossing passes; a bevel folding through itself, a
+// cap overlapping a bevel or two walls passing through each other fail.
+::testing::AssertionResult noSelfIntersections(const TextMesh& mesh);
+
 // Every triangle's winding normal points the same way as its three vertex normals (so back-face
 // culling keeps the outside), and all vertex normals have unit length.
 ::testing::AssertionResult normalsAgreeWithWinding(const TextMesh& mesh);

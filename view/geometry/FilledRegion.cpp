@@ -26,12 +26,9 @@ FilledRegion fillRegion(const ContourSet& outlines, GluTessellator& tessellator)
     ContourSet snapped = outlines;
     snapped.snapToGrid();
     tessellator.mergeContours(snapped, region.boundary);
-    region.boundary.snapToGrid();  // points made where contours cross
     if (region.boundary.contourCount() == 0)
         return region;
     tessellator.triangulate(region.boundary, region.extraPoints, region.triangles);
-    for (Point2& p : region.extraPoints)
-        p = snapToGrid(p);
     computeBounds(region);
     return region;
 }

@@ -1,6 +1,8 @@
 #include "GluTessellator.h"
 
 #include "GeometryError.h"
+#include "PlanarTriangulation.h"
+#include "StrictContours.h"
 
 #include <GL/glu.h>
 
@@ -48,6 +50,8 @@ void GluTessellator::mergeContours(const ContourSet& input, ContourSet& merged)
     m_mergedOut = &merged;
     run(input, true);
     m_mergedOut = nullptr;
+    merged.snapToGrid();  // points made where contours cross
+    makeStrict(merged);
 }
 
 void GluTessellator::triangulate(const ContourSet& input, std::vector<Point2>& extraPoints,
@@ -60,6 +64,14 @@ void GluTessellator::triangulate(const ContourSet& input, std::vector<Point2>& e
     run(input, false);
     m_extraOut = nullptr;
     m_trianglesOut = nullptr;
+    for (Point2& p : extraPoints)
+        p = snapToGrid(p);
+
+    // GLU leaves zero-area triangles where a corner lies on a diagonal it chose, common in
+    // box-drawing and CJK glyphs made of aligned bars.
+    m_allPoints.assign(input.points.begin(), input.points.end());
+    m_allPoints.insert(m_allPoints.end(), extraPoints.begin(), extraPoints.end());
+    repairDegenerateTriangles(m_allPoints, triangles);
 }
 
 void GluTessellator::run(const ContourSet& input, bool boundaryOnly)

@@ -24,12 +24,14 @@ public:
     GluTessellator& operator=(const GluTessellator&) = delete;
 
     // Replaces `merged` with the boundary of the filled region: exterior contours counter-clockwise,
-    // holes clockwise, intersections resolved into shared vertices.
+    // holes clockwise, intersections resolved into shared vertices, all on the grid and strict
+    // (StrictContours.h), so that parts touching in a point come out a grid step apart.
     void mergeContours(const ContourSet& input, ContourSet& merged);
 
-    // Replaces `triangles` with counter-clockwise triangles filling the region. Indices below
-    // input.points.size() refer to input points; higher ones to `extraPoints`, which is replaced
-    // with the vertices the tessellator made where edges meet (usually none).
+    // Replaces `triangles` with counter-clockwise triangles of non-zero area filling the region.
+    // Indices below input.points.size() refer to input points; higher ones to `extraPoints`,
+    // which is replaced with the vertices the tessellator made where edges meet (none for a
+    // strict boundary), on the grid.
     void triangulate(const ContourSet& input, std::vector<Point2>& extraPoints, std::vector<std::uint32_t>& triangles);
 
 private:
@@ -65,6 +67,7 @@ private:
     ContourSet* m_mergedOut = nullptr;
     std::vector<Point2>* m_extraOut = nullptr;
     std::vector<std::uint32_t>* m_trianglesOut = nullptr;
+    std::vector<Point2> m_allPoints;  // input and extra points, for the clean-up after triangulating
 };
 
 }  // namespace morvex
