@@ -121,5 +121,55 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GlyphSolids, ::testing::Combine(::testing::Value
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+struct TouchCase {
+    const char* name;
+    std::vector<std::vector<Point2>> contours;
+};
+
+// Parts that meet in a point or a corner resting on a side: before the merged boundary is made
+// strict, four wall faces share one edge there; aligned bars leave corners on the fill's
+// diagonals, which GLU turns into zero-area triangles.
+const TouchCase kTouchCases[] = {
+    {"CornerToCorner", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}}},
+    {"CornerOnSide", {{{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {{1, 1}, {1.5, 1.5}, {1, 2}, {0.5, 1.5}}}},
+    {"HoleTouchingOutside", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 0}, {0.5, 1}, {1, 1.5}, {1.5, 1}}}},
+    {"DoubleCrossBars",
+     {{{-1, 0.25}, {1, 0.25}, {1, 0.375}, {-1, 0.375}},
+      {{-1, -0.375}, {1, -0.375}, {1, -0.25}, {-1, -0.25}},
+      {{0.25, -1}, {0.375, -1}, {0.375, 1}, {0.25, 1}},
+      {{-0.375, -1}, {-0.25, -1}, {-0.25, 1}, {-0.375, 1}},
+      {{-1, -0.0625}, {0, -0.0625}, {0, 0.0625}, {-1, 0.0625}}}},
+};
+
+void PrintTo(const TouchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TouchingParts : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(TouchingParts, EveryEdgeJoinsExactlyTwoTriangles)
+{
+    ContourSet outline;
+    for (const auto& contour : GetParam().contours) {
+        outline.points.insert(outline.points.end(), contour.begin(), contour.end());
+        outline.closeContour();
+    }
+    GluTessellator tessellator;
+    const FilledRegion region = fillRegion(outline, tessellator);
+    MeshExtruder flat;
+    const TextMesh prism = flat.extrude({PlacedRegion{&region, 0.0, 0.0}}, 0.25, MeshExtruder::Placement::AsGiven);
+    const TextMesh bevelled = extrudeBevelled(region.boundary, bevel(0.03125, 2));
+    for (const TextMesh* mesh : {&prism, &bevelled}) {
+        EXPECT_TRUE(isClosedManifold(*mesh));
+        EXPECT_TRUE(noDegenerateTriangles(*mesh));
+        EXPECT_TRUE(noSelfIntersections(*mesh));
+        EXPECT_TRUE(normalsAgreeWithWinding(*mesh));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, TouchingParts, ::testing::ValuesIn(kTouchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace morvex::test

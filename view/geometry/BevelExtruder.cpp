@@ -50,8 +50,12 @@ std::vector<Step> profileSteps(double size, double depth, int segments, double h
     }
     for (int i = 0; i <= segments; ++i) {
         const double theta = 0.5 * std::numbers::pi * i / segments;
-        const double inset = i == segments ? 0.0 : size * (1.0 - std::sin(theta));
-        steps.push_back({inset, halfDepth - depth + depth * std::cos(theta), std::atan2(depth * std::sin(theta), size * std::cos(theta))});
+        // The last step exactly at the wall: where the bevels take the whole depth, the front's
+        // and the back's last rings must meet at z = 0, not a rounding error apart.
+        const bool last = i == segments;
+        const double inset = last ? 0.0 : size * (1.0 - std::sin(theta));
+        const double z = last ? halfDepth - depth : halfDepth - depth + depth * std::cos(theta);
+        steps.push_back({inset, z, std::atan2(depth * std::sin(theta), size * std::cos(theta))});
     }
     return steps;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace morvex {
@@ -83,7 +84,7 @@ void dropStraightPoints(std::vector<GridPoint>& pts, std::vector<std::uint32_t>&
 // Uniform grid of edge buckets over the contours' bounds.
 class EdgeBuckets {
 public:
-    EdgeBuckets(const std::vector<GridPoint>& pts, const std::vector<std::uint32_t>& ends) : m_pts(pts), m_ends(ends)
+    EdgeBuckets(const std::vector<GridPoint>& pts, const std::vector<std::uint32_t>& ends) : m_pts(pts)
     {
         m_lo = m_hi = pts.front();
         for (const GridPoint& p : pts) {
@@ -141,7 +142,6 @@ private:
     std::size_t row(std::int64_t y) const { return static_cast<std::size_t>((y - m_lo.y) / m_cellSize); }
 
     const std::vector<GridPoint>& m_pts;
-    const std::vector<std::uint32_t>& m_ends;
     GridPoint m_lo;
     GridPoint m_hi;
     std::int64_t m_cellSize = 1;
@@ -195,25 +195,85 @@ GridPoint inwardStep(const GridPoint& previous, const GridPoint& p, const GridPo
     return {};
 }
 
-// Moves every point that lies on another part of the boundary into its own filled area.
-// Returns whether any point moved.
-bool separateTouchingPoints(std::vector<GridPoint>& pts, const std::vector<std::uint32_t>& ends)
+std::int64_t gcd(std::int64_t a, std::int64_t b)
+{
+    a = std::abs(a);
+    b = std::abs(b);
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
+// The grid point nearest p on the edge from p towards `to`, if it is within a few grid steps and
+// short of `to`; for an edge in a general direction the grid has no point on it nearby.
+bool stepAlongEdge(const GridPoint& p, const GridPoint& to, GridPoint& step)
+{
+    const std::int64_t dx = to.x - p.x, dy = to.y - p.y;
+    const std::int64_t divisor = gcd(dx, dy);
+    if (divisor < 2)
+        return false;
+    step = {dx / divisor, dy / divisor};
+    return std::max(std::abs(step.x), std::abs(step.y)) <= 8;
+}
+
+// Frees every point that lies on another part of the boundary. A convex corner is cut by a tiny
+// chamfer, the point replaced by two grid points on its own edges, which changes the area by
+// less than a grid cell; anywhere else the point moves a few grid steps into its own filled
+// area. Returns whether anything changed.
+bool separateTouchingPoints(std::vector<GridPoint>& pts, std::vector<std::uint32_t>& ends)
 {
     if (pts.empty())
         return false;
-    const EdgeBuckets buckets(pts, ends);
-    std::vector<std::pair<std::uint32_t, GridPoint>> moves;
-    for (std::uint32_t i = 0; i < pts.size(); ++i) {
-        if (!buckets.touchesOtherEdge(i))
-            continue;
-        const GridPoint step = inwardStep(pts[buckets.previous(i)], pts[i], pts[buckets.next(i)]);
-        if (step.x != 0 || step.y != 0)
-            moves.push_back({i, {pts[i].x + step.x, pts[i].y + step.y}});
+    struct Fix {
+        GridPoint first;
+        GridPoint second;
+        bool split = false;
+    };
+    std::vector<std::pair<std::uint32_t, Fix>> fixes;
+    {
+        const EdgeBuckets buckets(pts, ends);
+        for (std::uint32_t i = 0; i < pts.size(); ++i) {
+            if (!buckets.touchesOtherEdge(i))
+                continue;
+            const GridPoint& previous = pts[buckets.previous(i)];
+            const GridPoint& p = pts[i];
+            const GridPoint& next = pts[buckets.next(i)];
+            GridPoint back, ahead;
+            if (cross(previous, p, next) > 0 && stepAlongEdge(p, previous, back) && stepAlongEdge(p, next, ahead)) {
+                fixes.push_back({i, {{p.x + back.x, p.y + back.y}, {p.x + ahead.x, p.y + ahead.y}, true}});
+                continue;
+            }
+            const GridPoint step = inwardStep(previous, p, next);
+            if (step.x != 0 || step.y != 0)
+                fixes.push_back({i, {{p.x + step.x, p.y + step.y}, {}, false}});
+        }
     }
+    if (fixes.empty())
+        return false;
+
     // Applied together, so every point's wedge is judged on the unmoved contours.
-    for (const auto& [i, p] : moves)
-        pts[i] = p;
-    return !moves.empty();
+    std::vector<GridPoint> out;
+    std::vector<std::uint32_t> outEnds;
+    out.reserve(pts.size() + fixes.size());
+    std::size_t f = 0;
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : ends) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            if (f < fixes.size() && fixes[f].first == i) {
+                out.push_back(fixes[f].second.first);
+                if (fixes[f].second.split)
+                    out.push_back(fixes[f].second.second);
+                ++f;
+            } else {
+                out.push_back(pts[i]);
+            }
+        }
+        outEnds.push_back(static_cast<std::uint32_t>(out.size()));
+        begin = end;
+    }
+    pts = std::move(out);
+    ends = std::move(outEnds);
+    return true;
 }
 
 }  // namespace
