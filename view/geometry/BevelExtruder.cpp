@@ -41,10 +41,18 @@ std::vector<Step> profileSteps(double size, double depth, int segments, double h
 {
     std::vector<Step> steps;
     if (segments == 1) {
+        // Rings inside the chamfer's plane change nothing where strokes are wide, but where one is
+        // thinner than twice the bevel they let the chamfer rise to a ridge instead of dropping
+        // the whole stroke to the wall's height.
+        constexpr int kChamferRings = 4;
         // At a joint softer than the smooth angle the chamfer takes the normal of the flat face it
         // meets, so the two shade as one; caps keep exactly +Z.
         const double tilt = std::atan2(depth, size);
         steps.push_back({size, halfDepth, tilt < smoothRadians ? 0.0 : tilt});
+        for (int i = 1; i < kChamferRings; ++i) {
+            const double t = static_cast<double>(i) / kChamferRings;
+            steps.push_back({size * (1.0 - t), halfDepth - depth * t, tilt});
+        }
         steps.push_back({0.0, halfDepth - depth, 0.5 * std::numbers::pi - tilt < smoothRadians ? 0.5 * std::numbers::pi : tilt});
         return steps;
     }
