@@ -41,7 +41,7 @@ Variant normalizeFont(const PropertyInfo& info, const Variant& value)
     if (!font)
         invalid(info, "must be a font object", value);
     if (font->name.empty() || font->name.size() > 255)
-        throw InvalidArgumentError("invalid argument: Font name must have 1 to 255 characters, got name " +
+        throw InvalidArgumentError("invalid argument: Font family name must have 1 to 255 characters, got name " +
                                    quoted(font->name.substr(0, 64)) + " (" + std::to_string(font->name.size()) +
                                    " characters)");
     if (font->weight > 1000)
