@@ -80,7 +80,8 @@ public:
     // A carriage return, CR LF or LF starts a new line.
     QString text() const;
     // Family, weight, point size, italic, underline and strike-out; the point size sets how
-    // large the letters are (1 em is the size in points / 10 world units).
+    // large the letters are (1 em is the size in points / 10 world units). It hides
+    // QWidget::font(), which the view does not use for its letters.
     QFont font() const;
     // Depth of the letters in em.
     double extrusion() const;
