@@ -3,16 +3,19 @@
 #include "SavedStateRecord.h"
 #include "SkyPicture.h"
 
-#include "TextView.h"
+#include "TextViewControl.h"
 #include "WidgetPlacer.h"
+
+#include <morvex/TextView.h>
 
 namespace morvex {
 
 HostedView createDesignView(QWidget& parent)
 {
     auto* view = new TextView(&parent);
-    view->restore(savedStateStream());
-    return {view, view, widgetPlacer(*view)};
+    TextViewControl& control = viewControl(*view);
+    control.restore(savedStateStream());
+    return {view, &control, widgetPlacer(*view)};
 }
 
 std::unique_ptr<Form1> createDemoWindow()

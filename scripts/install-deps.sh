@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Quiet and quick when all of them are there.
+# Installs the Debian packages the project needs. Quiet and quick when all of them are there.
+#   install-deps.sh          what building and running the demo and the library need
+#   install-deps.sh --headless  that, and a virtual X display to run the demo without a screen
+#   install-deps.sh --test   all of that, and what the tests, benchmarks, fuzzer and packaging checks need
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick
-    fonts-lato fonts-texgyre fonts-dejavu-core fonts-wqy-zenhei
+    fonts-lato fonts-dejavu-core
 )
+case "${1:-}" in
+--headless | --test) packages+=(xvfb xauth xdotool imagemagick) ;;&
+--test)
+    packages+=(
+        libgtest-dev libgmock-dev libbenchmark-dev
+        clang libclang-rt-14-dev
+        fonts-texgyre fonts-wqy-zenhei
+        desktop-file-utils appstream dpkg-dev
+    )
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,8 +5,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build"
+if [ -n "${DISPLAY:-}" ]; then
+    bash "$root/scripts/install-deps.sh"
+else
+    bash "$root/scripts/install-deps.sh" --headless
+fi
+# Only what running needs: no tests or benchmarks (and none of their packages).
+bash "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF
 echo
 exe="$root/build/app/morvex-demo"
 

@@ -2,13 +2,14 @@
 # Installs what is missing, builds and runs every test:
 #   1. a normal build and its tests,
 #   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
-#   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60).
+#   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60),
+#   4. the installed package: the example built against it and started (test-package.sh).
 # Tests that render need an X display: they run under xvfb-run with a 24-bit screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 
 run_tests() {
     local dir=$1
@@ -17,12 +18,12 @@ run_tests() {
 }
 
 echo "== normal build"
-bash scripts/build.sh build
+bash scripts/build.sh build -DBUILD_TESTING=ON
 run_tests build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Unoptimised with debug information: quicker to build, and reports name their lines.
-bash scripts/build.sh build-asan -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside the system's font and GL libraries are theirs, not ours.
@@ -34,4 +35,7 @@ if [ -x fuzz/run.sh ]; then
     echo "== fuzzing the saved-state reader for ${MORVEX_FUZZ_SECONDS:-60} s"
     bash fuzz/run.sh "${MORVEX_FUZZ_SECONDS:-60}"
 fi
+echo "== the installed package"
+bash scripts/test-package.sh build
+
 echo "== all tests passed"

@@ -2,7 +2,9 @@
 // font, 4x multisampled, read back into an image. Needs an X display (xvfb-run -a).
 
 #include "SavedStateRecord.h"
-#include "TextView.h"
+#include "TextViewControl.h"
+
+#include <morvex/TextView.h>
 
 #include <QApplication>
 #include <QTest>
@@ -15,8 +17,8 @@ namespace {
 void setUpDesignView(TextView& view)
 {
     view.resize(313, 265);
-    view.restore(savedStateStream());
-    view.properties().set(Property::Text, Variant::string(u"Morvex\rActiveX"));
+    viewControl(view).restore(savedStateStream());
+    viewControl(view).set(Property::Text, Variant::string(u"Morvex\rActiveX"));
 }
 
 void addMeshCounters(benchmark::State& state, const TextView& view)
@@ -38,7 +40,7 @@ void frameWithReadBack(benchmark::State& state)
     double angle = 0;
     for (auto _ : state) {
         angle += 0.5;
-        view.properties().set(Property::AngleY, Variant::real(angle));
+        viewControl(view).set(Property::AngleY, Variant::real(angle));
         benchmark::DoNotOptimize(view.renderedImage().constBits());
     }
     addMeshCounters(state, view);
@@ -60,7 +62,7 @@ void frameThroughWidget(benchmark::State& state)
     double angle = 0;
     for (auto _ : state) {
         angle += 0.5;
-        view.properties().set(Property::AngleY, Variant::real(angle));
+        viewControl(view).set(Property::AngleY, Variant::real(angle));
         view.repaint();
     }
     addMeshCounters(state, view);
@@ -79,7 +81,7 @@ void frameAfterTextChange(benchmark::State& state)
     bool twoLines = false;
     for (auto _ : state) {
         twoLines = !twoLines;
-        view.properties().set(Property::Text, Variant::string(twoLines ? u"Morvex\rActiveX" : u"ActiveX\rMorvex"));
+        viewControl(view).set(Property::Text, Variant::string(twoLines ? u"Morvex\rActiveX" : u"ActiveX\rMorvex"));
         benchmark::DoNotOptimize(view.renderedImage().constBits());
     }
     addMeshCounters(state, view);

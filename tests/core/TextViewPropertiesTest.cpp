@@ -1,4 +1,6 @@
 #include "Errors.h"
+#include "PictureObject.h"
+#include "SavedStateRecord.h"
 #include "TextViewProperties.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +114,8 @@ TEST_F(TextViewPropertiesTest, FontWritesCompareByContent)
 TEST_F(TextViewPropertiesTest, RestoreIsAllOrNothing)
 {
     SavedState state;
-    for (std::size_t i = 0; i < kPropertyCount; ++i)
-        state.values[i] = {12 + 10 * i, view.get(static_cast<Property>(i))};
+    for (std::size_t i = 0; i < kRecordSlotCount; ++i)
+        state.values[i] = {12 + 10 * i, view.get(propertyAtRecordSlot(i))};
     state.values[static_cast<std::size_t>(Property::AngleX)].value = Variant::real(45.0);
     state.values[static_cast<std::size_t>(Property::Quality)].value = Variant::int32(42);
     try {
@@ -131,6 +133,116 @@ TEST_F(TextViewPropertiesTest, RestoreIsAllOrNothing)
     EXPECT_EQ(view.number(Property::AngleX), 45.0);
     EXPECT_EQ(view.integer(Property::Quality), 7);
     EXPECT_EQ(changes, (std::vector{Property::AngleX, Property::Quality}));
+}
+
+// The record's values start at the record's defaults; properties outside the record keep
+// whatever they hold when a record is restored, so the record's bytes never grow.
+TEST_F(TextViewPropertiesTest, DefaultsAreTheRecordsAndRestoreLeavesPropertiesOutsideTheRecord)
+{
+    const SavedState design = readSavedStateStream(savedStateStream());
+    for (std::size_t slot = 0; slot < kRecordSlotCount; ++slot)
+        EXPECT_EQ(view.get(propertyAtRecordSlot(slot)), design.values[slot].value) << "value " << slot + 1;
+
+    view.set(Property::BevelSize, Variant::real(0.05));
+    view.set(Property::SideColor, Variant::int32(0x00FF00));
+    view.set(Property::AngleX, Variant::real(30.0));
+    changes.clear();
+    view.restore(design);
+    EXPECT_EQ(changes, std::vector{Property::AngleX});
+    EXPECT_EQ(view.number(Property::BevelSize), 0.05);
+    EXPECT_EQ(view.optionalColor(Property::SideColor), 0x00FF00u);
+}
+
+TEST_F(TextViewPropertiesTest, PropertiesOutsideTheRecordTakeTheirRangesAndRefuseTheRest)
+{
+    struct Case {
+        const char* name;
+        Property property;
+        Variant value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"bevel_of_one_em", Property::BevelSize, Variant::real(1.0), true},
+        {"bevel_above_one_em", Property::BevelSize, Variant::real(1.01), false},
+        {"negative_bevel_is_none", Property::BevelSize, Variant::real(-3.0), true},
+        {"infinite_bevel_depth", Property::BevelDepth, Variant::real(-INFINITY), false},
+        {"sixteen_segments", Property::BevelSegments, Variant::int32(16), true},
+        {"no_segments", Property::BevelSegments, Variant::int32(0), false},
+        {"seventeen_segments", Property::BevelSegments, Variant::int16(17), false},
+        {"smooth_everything", Property::SmoothAngle, Variant::real(180.0), true},
+        {"smooth_angle_above_half_turn", Property::SmoothAngle, Variant::real(180.5), false},
+        {"side_colour", Property::SideColor, Variant::uint32(0x0000FF), true},
+        {"side_colour_none", Property::SideColor, Variant::int16(-1), true},
+        {"side_colour_minus_two", Property::SideColor, Variant::int32(-2), false},
+        {"side_colour_high_byte", Property::SideColor, Variant::real(0x1000000), false},
+        {"tight_lines", Property::LineSpacing, Variant::real(0.1), true},
+        {"lines_too_tight", Property::LineSpacing, Variant::real(0.09), false},
+        {"letters_overlapping_by_an_em", Property::LetterSpacing, Variant::real(-1.0), true},
+        {"letters_beyond_an_em_back", Property::LetterSpacing, Variant::real(-1.1), false},
+        {"widest_wrap", Property::WrapWidth, Variant::real(100000.0), true},
+        {"negative_wrap", Property::WrapWidth, Variant::real(-1.0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextViewProperties fresh;
+        if (c.accepted) {
+            EXPECT_NO_THROW(fresh.set(c.property, c.value));
+            EXPECT_EQ(fresh.get(c.property), TextViewProperties::normalize(c.property, c.value));
+        } else {
+            const Variant before = fresh.get(c.property);
+            EXPECT_THROW(fresh.set(c.property, c.value), InvalidArgumentError);
+            EXPECT_EQ(fresh.get(c.property), before);
+        }
+    }
+    // What the new rows start at.
+    EXPECT_EQ(view.number(Property::BevelSize), 0.0);
+    EXPECT_EQ(view.integer(Property::BevelSegments), 1);
+    EXPECT_EQ(view.number(Property::SmoothAngle), 35.0);
+    EXPECT_EQ(view.optionalColor(Property::SideColor), std::nullopt);
+    EXPECT_EQ(view.number(Property::LineSpacing), 1.0);
+    EXPECT_EQ(view.number(Property::WrapWidth), 0.0);
+}
+
+// A refused font or picture says which field was wrong and what it held.
+TEST_F(TextViewPropertiesTest, RefusedFontsAndPicturesNameTheFieldAndValue)
+{
+    const auto font = [this](auto change) {
+        auto f = std::make_shared<FontObject>(view.font());
+        change(*f);
+        return Variant::object(f);
+    };
+    const auto picture = [](int width, int height, std::size_t pixels) {
+        auto p = std::make_shared<PictureObject>();
+        p->width = width;
+        p->height = height;
+        p->pixels.resize(pixels);
+        return Variant::object(p);
+    };
+    struct Case {
+        const char* name;
+        Property property;
+        Variant value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"size_zero", Property::Font, font([](FontObject& f) { f.sizeTenThousandths = 0; }), "Font size"},
+        {"size_zero_value", Property::Font, font([](FontObject& f) { f.sizeTenThousandths = 0; }), "got size 0 points"},
+        {"huge_size", Property::Font, font([](FontObject& f) { f.sizeTenThousandths = 200'000'000; }),
+         "got size 20000 points"},
+        {"weight", Property::Font, font([](FontObject& f) { f.weight = 1200; }), "Font weight must be from 0 to 1000, got weight 1200"},
+        {"empty_name", Property::Font, font([](FontObject& f) { f.name.clear(); }), "got name \"\" (0 characters)"},
+        {"zero_height", Property::Picture, picture(4, 0, 0), "got width 4 and height 0"},
+        {"pixels_missing", Property::Picture, picture(4, 3, 11), "number width x height (12), got 11 pixels"},
+    };
+    for (const Case& c : cases) {
+        try {
+            view.set(c.property, c.value);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const InvalidArgumentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(changes.empty());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The view without OpenGL (forced off, on the offscreen platform): it says so in its
 // rectangle, tells standard error once, and keeps answering property calls.
 
-#include "TextView.h"
+#include "TextViewControl.h"
+
+#include <morvex/TextView.h>
 #include "ViewPixels.h"
 #include "Errors.h"
 #include "gl/TextRenderer.h"
@@ -51,11 +53,11 @@ TEST_F(TextViewFallbackTest, PaintsAMessageWarnsOnceAndKeepsItsProperties)
     EXPECT_TRUE(words.bounds.contains(QPoint(136, 112)));
 
     // Properties are unaffected by the missing renderer.
-    first.setProperty(dispid::AngleY, Variant::real(30.0));
-    EXPECT_EQ(first.getProperty(dispid::AngleY), Variant::real(30.0));
-    first.setProperty(dispid::Text, Variant::string(u"Hello"));
-    EXPECT_EQ(first.properties().text(), u"Hello");
-    EXPECT_THROW(first.setProperty(dispid::Text + 1000, Variant::real(1)), MemberNotFoundError);
+    viewControl(first).setProperty(dispid::AngleY, Variant::real(30.0));
+    EXPECT_EQ(viewControl(first).getProperty(dispid::AngleY), Variant::real(30.0));
+    viewControl(first).setProperty(dispid::Text, Variant::string(u"Hello"));
+    EXPECT_EQ(viewControl(first).properties().text(), u"Hello");
+    EXPECT_THROW(viewControl(first).setProperty(dispid::Text + 1000, Variant::real(1)), MemberNotFoundError);
     first.grab();
     EXPECT_EQ(first.frameCount(), 0u);
 }
@@ -70,7 +72,7 @@ TEST_F(TextViewFallbackTest, TransparentViewLeavesTheParentAroundTheMessage)
     parent.setPalette(palette);
     auto* view = new TextView(&parent);
     test::setUpDesignView(*view);
-    view->properties().set(Property::Transparent, Variant::boolean(true));
+    viewControl(*view).set(Property::Transparent, Variant::boolean(true));
     const QImage shot = parent.grab().toImage();
     EXPECT_EQ(shot.pixel(20, 20) | 0xFF000000u, qRgb(10, 200, 30));
 }

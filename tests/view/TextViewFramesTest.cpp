@@ -5,7 +5,9 @@
 #include "Errors.h"
 #include "HostWrapper.h"
 #include "RecordBuilder.h"
-#include "TextView.h"
+#include "TextViewControl.h"
+
+#include <morvex/TextView.h>
 #include "ViewPixels.h"
 #include "WidgetPlacer.h"
 
@@ -42,7 +44,7 @@ protected:
 
 std::function<void(TextView&)> set(Property property, Variant value)
 {
-    return [property, value](TextView& view) { view.properties().set(property, value); };
+    return [property, value](TextView& view) { viewControl(view).set(property, value); };
 }
 
 struct WriteRow {
@@ -55,42 +57,42 @@ TEST_F(TextViewFramesTest, FramesFollowVisibleChangesOnly)
 {
     ASSERT_GE(m_view.frameCount(), 1u);
     const WriteRow rows[] = {
-        {"same position again", [](TextView& v) { v.setProperty(dispid::PositionZ, Variant::real(-5.0)); }, 0},
-        {"same angle as an integer", [](TextView& v) { v.setProperty(dispid::AngleX, Variant::int16(0)); }, 0},
-        {"same text", [](TextView& v) { v.setProperty(dispid::Text, Variant::string(test::kDesignText)); }, 0},
+        {"same position again", [](TextView& v) { viewControl(v).setProperty(dispid::PositionZ, Variant::real(-5.0)); }, 0},
+        {"same angle as an integer", [](TextView& v) { viewControl(v).setProperty(dispid::AngleX, Variant::int16(0)); }, 0},
+        {"same text", [](TextView& v) { viewControl(v).setProperty(dispid::Text, Variant::string(test::kDesignText)); }, 0},
         {"repaint with nothing new", [](TextView& v) { v.repaint(); }, 0},
-        {"one angle", [](TextView& v) { v.setProperty(dispid::AngleY, Variant::real(12.0)); }, 1},
+        {"one angle", [](TextView& v) { viewControl(v).setProperty(dispid::AngleY, Variant::real(12.0)); }, 1},
         {"three writes before the paint",
          [](TextView& v) {
-             v.setProperty(dispid::AngleX, Variant::real(3.0));
-             v.setProperty(dispid::AngleZ, Variant::real(4.0));
-             v.setProperty(dispid::PositionZ, Variant::real(-6.0));
+             viewControl(v).setProperty(dispid::AngleX, Variant::real(3.0));
+             viewControl(v).setProperty(dispid::AngleZ, Variant::real(4.0));
+             viewControl(v).setProperty(dispid::PositionZ, Variant::real(-6.0));
          },
          1},
-        {"new text", [](TextView& v) { v.setProperty(dispid::Text, Variant::string(u"Morvex")); }, 1},
-        {"transparency", [](TextView& v) { v.setProperty(dispid::Transparent, Variant::boolean(true)); }, 1},
+        {"new text", [](TextView& v) { viewControl(v).setProperty(dispid::Text, Variant::string(u"Morvex")); }, 1},
+        {"transparency", [](TextView& v) { viewControl(v).setProperty(dispid::Transparent, Variant::boolean(true)); }, 1},
         {"back colour behind transparent letters", set(Property::BackColor, Variant::uint32(0x123456)), 0},
         {"lighting off", set(Property::Lighting, Variant::boolean(false)), 1},
         {"light moved while lighting is off", set(Property::LightX, Variant::real(-20.0)), 0},
         {"highlight while lighting is off", set(Property::Specular, Variant::real(0.9)), 0},
         {"lighting on again", set(Property::Lighting, Variant::boolean(true)), 1},
-        {"restore the design record (one line, opaque)", [](TextView& v) { v.restore(test::designRecord().stream()); },
+        {"restore the design record (one line, opaque)", [](TextView& v) { viewControl(v).restore(test::designRecord().stream()); },
          1},
-        {"restore the same record again", [](TextView& v) { v.restore(test::designRecord().stream()); }, 0},
+        {"restore the same record again", [](TextView& v) { viewControl(v).restore(test::designRecord().stream()); }, 0},
         {"restore a record cut short",
          [](TextView& v) {
              std::vector<std::uint8_t> cut = test::designRecord({{13, Variant::real(45.0)}}).stream();
              cut.resize(cut.size() - 3);
-             EXPECT_THROW(v.restore(cut), SavedStateError);
-             EXPECT_EQ(v.properties().number(Property::AngleY), 0.0); // as restored before
+             EXPECT_THROW(viewControl(v).restore(cut), SavedStateError);
+             EXPECT_EQ(viewControl(v).properties().number(Property::AngleY), 0.0); // as restored before
          },
          0},
         {"restore a record with a bad last value",
          [](TextView& v) {
              // Quality 0 is out of range: the angle before it must not be taken either.
-             EXPECT_THROW(v.restore(test::designRecord({{13, Variant::real(45.0)}, {23, Variant::int32(0)}}).stream()),
+             EXPECT_THROW(viewControl(v).restore(test::designRecord({{13, Variant::real(45.0)}, {23, Variant::int32(0)}}).stream()),
                           SavedStateError);
-             EXPECT_EQ(v.properties().number(Property::AngleY), 0.0); // as restored before
+             EXPECT_EQ(viewControl(v).properties().number(Property::AngleY), 0.0); // as restored before
          },
          0},
     };
@@ -107,12 +109,12 @@ TEST_F(TextViewFramesTest, MeshIsRebuiltOnlyForShapeChanges)
 {
     const std::size_t twoLines = m_view.triangleCount();
     ASSERT_GT(twoLines, 0u);
-    m_view.setProperty(dispid::Text, Variant::string(u"Morvex"));
+    viewControl(m_view).setProperty(dispid::Text, Variant::string(u"Morvex"));
     EXPECT_EQ(m_view.triangleCount(), twoLines); // lazily: nothing happens before the next frame
     settle();
     const std::size_t oneLine = m_view.triangleCount();
     EXPECT_LT(oneLine, twoLines);
-    m_view.setProperty(dispid::AngleY, Variant::real(45.0));
+    viewControl(m_view).setProperty(dispid::AngleY, Variant::real(45.0));
     settle();
     EXPECT_EQ(m_view.triangleCount(), oneLine);
 }
@@ -137,7 +139,7 @@ TEST(TextViewStackingTest, PlaceAtBackPutsTheViewBehindItsSiblings)
     sibling->setPalette(palette);
     auto* view = new TextView(&parent);
     test::setUpDesignView(*view);
-    HostWrapper host(*view, widgetPlacer(*view));
+    HostWrapper host(viewControl(*view), widgetPlacer(*view));
 
     const QRgb red = qRgb(200, 0, 0);
     const QRgb silver = qRgb(192, 192, 192);
@@ -150,7 +152,7 @@ TEST(TextViewStackingTest, PlaceAtBackPutsTheViewBehindItsSiblings)
     EXPECT_EQ(parent.grab().toImage().pixel(30, 30), silver);
     // Other ids pass through the wrapper to the view.
     host.setProperty(dispid::AngleZ, Variant::real(7.0));
-    EXPECT_EQ(view->getProperty(dispid::AngleZ), Variant::real(7.0));
+    EXPECT_EQ(viewControl(*view).getProperty(dispid::AngleZ), Variant::real(7.0));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Pixels of the real view at the design's size and values, drawn with OpenGL under an X
 // display. Set MORVEX_SAVE_FRAMES=DIR to keep the frames as PNG files.
 
-#include "TextView.h"
+#include "TextViewControl.h"
+
+#include <morvex/TextView.h>
 #include "ViewPixels.h"
 #include "ViewText.h"
 #include "gl/TextRenderer.h"
@@ -30,7 +32,7 @@ protected:
         ASSERT_TRUE(m_view.hasOpenGL()) << m_view.openGLProblem().toStdString();
     }
 
-    void set(Property property, const Variant& value) { m_view.properties().set(property, value); }
+    void set(Property property, const Variant& value) { viewControl(m_view).set(property, value); }
 
     QImage frame(const QString& name)
     {
@@ -121,7 +123,7 @@ enum class Measure { Pixels, Width };
 
 struct CoverageRow {
     const char* name;
-    std::function<void(TextViewProperties&)> change;
+    std::function<void(TextViewControl&)> change;
     double depth;     // PositionZ before the change
     Measure measure;  // covered pixels, or width of the covered area
     double minRatio;  // against the view before the change
@@ -150,9 +152,9 @@ TEST_F(TextViewRenderTest, CoverageChangesWithPoseAndDistance)
         SCOPED_TRACE(row.name);
         TextView view;
         test::setUpDesignView(view);
-        view.properties().set(Property::PositionZ, Variant::real(row.depth));
+        viewControl(view).set(Property::PositionZ, Variant::real(row.depth));
         const Coverage before = coverage(view.renderedImage(), kSilver);
-        row.change(view.properties());
+        row.change(viewControl(view));
         const Coverage after = coverage(view.renderedImage(), kSilver);
         test::saveFrame(view.renderedImage(), QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
         EXPECT_GE(measure(after, row.measure), measure(before, row.measure) * row.minRatio);
@@ -303,8 +305,8 @@ TEST(TextViewCompositionTest, TransparentViewShowsTheParentAroundTheLetters)
     auto* view = new TextView(&parent);
     test::setUpDesignView(*view);
     view->move(20, 20);
-    view->properties().set(Property::Transparent, Variant::boolean(true));
-    view->properties().set(Property::AngleY, Variant::real(20.0));
+    viewControl(*view).set(Property::Transparent, Variant::boolean(true));
+    viewControl(*view).set(Property::AngleY, Variant::real(20.0));
     const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage letters = view->renderedImage();
     test::saveFrame(shot, QStringLiteral("transparent-over-pattern"));
@@ -388,14 +390,14 @@ TEST(TextViewPartialFrameTest, AFrameAfterChangesEqualsAFreshViewsFrame)
     std::vector<Step> applied;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        moving.properties().set(step.property, step.value);
+        viewControl(moving).set(step.property, step.value);
         applied.push_back(step);
         const QImage partial = moving.renderedImage();
 
         TextView fresh;
         test::setUpDesignView(fresh);
         for (const Step& s : applied)
-            fresh.properties().set(s.property, s.value);
+            viewControl(fresh).set(s.property, s.value);
         EXPECT_EQ(partial, fresh.renderedImage());
     }
 }

@@ -4,7 +4,9 @@
 // colours, and saving frames to look at (set MORVEX_SAVE_FRAMES to a folder).
 
 #include "SavedStateRecord.h"
-#include "TextView.h"
+#include "TextViewControl.h"
+
+#include <morvex/TextView.h>
 
 #include <QColor>
 #include <QDir>
@@ -25,8 +27,8 @@ inline const char16_t* const kDesignText = u"Morvex\rActiveX";
 inline void setUpDesignView(TextView& view)
 {
     view.resize(kViewWidth, kViewHeight);
-    view.restore(savedStateStream());
-    view.properties().set(Property::Text, Variant::string(kDesignText));
+    viewControl(view).restore(savedStateStream());
+    viewControl(view).set(Property::Text, Variant::string(kDesignText));
 }
 
 inline QRgb pixelAt(const QImage& image, int x, int y)

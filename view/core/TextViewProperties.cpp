@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace morvex {
 namespace {
@@ -12,6 +13,10 @@ namespace {
 std::string rangeText(const PropertyInfo& info)
 {
     auto number = [](double v) { return toUtf8(toString(Variant::real(v))); };
+    if (std::isinf(info.min))
+        return "at most " + number(info.max);
+    if (std::isinf(info.max))
+        return "at least " + number(info.min);
     return "from " + number(info.min) + " to " + number(info.max);
 }
 
@@ -21,6 +26,13 @@ std::string rangeText(const PropertyInfo& info)
                                value.describe());
 }
 
+std::string quoted(const std::u16string& text)
+{
+    return "\"" + toUtf8(text) + "\"";
+}
+
+// Font and picture messages name the field that was refused and its value: "got object Font"
+// alone does not say what to fix.
 Variant normalizeFont(const PropertyInfo& info, const Variant& value)
 {
     if (value.type() != VarType::Object)
@@ -29,11 +41,15 @@ Variant normalizeFont(const PropertyInfo& info, const Variant& value)
     if (!font)
         invalid(info, "must be a font object", value);
     if (font->name.empty() || font->name.size() > 255)
-        invalid(info, "needs a family name of 1 to 255 characters", value);
+        throw InvalidArgumentError("invalid argument: Font family name must have 1 to 255 characters, got name " +
+                                   quoted(font->name.substr(0, 64)) + " (" + std::to_string(font->name.size()) +
+                                   " characters)");
     if (font->weight > 1000)
-        invalid(info, "weight must be from 0 to 1000", value);
+        throw InvalidArgumentError("invalid argument: Font weight must be from 0 to 1000, got weight " +
+                                   std::to_string(font->weight));
     if (font->sizeTenThousandths == 0 || font->sizeTenThousandths > 16'383'5000u)
-        invalid(info, "size must be above 0 and at most 16383.5 points", value);
+        throw InvalidArgumentError("invalid argument: Font size must be above 0 and at most 16383.5 points, got size " +
+                                   toUtf8(toString(Variant::real(font->pointSize()))) + " points");
     return value;
 }
 
@@ -47,45 +63,47 @@ Variant normalizePicture(const PropertyInfo& info, const Variant& value)
     const auto* picture = dynamic_cast<const PictureObject*>(object.get());
     if (!picture)
         invalid(info, "must be a picture object or Nothing", value);
-    if (picture->width <= 0 || picture->height <= 0 ||
-        picture->pixels.size() != static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height))
-        invalid(info, "needs width x height pixels", value);
+    if (picture->width <= 0 || picture->height <= 0)
+        throw InvalidArgumentError("invalid argument: Picture width and height must be above 0, got width " +
+                                   std::to_string(picture->width) + " and height " + std::to_string(picture->height));
+    const auto expected = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
+    if (picture->pixels.size() != expected)
+        throw InvalidArgumentError("invalid argument: Picture pixels must number width x height (" +
+                                   std::to_string(expected) + "), got " + std::to_string(picture->pixels.size()) +
+                                   " pixels");
     return value;
 }
 
 } // namespace
 
+Variant TextViewProperties::defaultValue(const PropertyInfo& info)
+{
+    const DefaultValue& d = info.defaultValue;
+    switch (info.kind) {
+    case ValueKind::Number: return Variant::real(d.number);
+    case ValueKind::Color: return Variant::uint32(static_cast<std::uint32_t>(d.number));
+    case ValueKind::OptionalColor: return Variant::int32(static_cast<std::int32_t>(d.number));
+    case ValueKind::Flag: return Variant::boolean(d.number != 0.0);
+    case ValueKind::Text: return Variant::string(std::u16string(d.text));
+    case ValueKind::Integer:
+        return info.storedAs == VarType::Int16 ? Variant::int16(static_cast<std::int16_t>(d.number))
+                                               : Variant::int32(static_cast<std::int32_t>(d.number));
+    case ValueKind::Font: {
+        auto font = std::make_shared<FontObject>();
+        font->name = std::u16string(d.text);
+        font->weight = d.fontWeight;
+        font->sizeTenThousandths = static_cast<std::uint32_t>(d.number * 10000.0 + 0.5);
+        return Variant::object(std::move(font));
+    }
+    case ValueKind::Picture: return Variant::nothing();
+    }
+    return {};
+}
+
 TextViewProperties::TextViewProperties()
 {
-    auto font = std::make_shared<FontObject>();
-    font->name = u"Arial Black";
-    font->weight = 700;
-    font->sizeTenThousandths = 82500;
-
-    using enum Property;
-    m_values[index(Extrusion)] = Variant::real(0.3);
-    m_values[index(LightX)] = Variant::real(0.0);
-    m_values[index(LightY)] = Variant::real(15.0);
-    m_values[index(LightZ)] = Variant::real(25.0);
-    m_values[index(PositionX)] = Variant::real(0.0);
-    m_values[index(PositionY)] = Variant::real(0.0);
-    m_values[index(PositionZ)] = Variant::real(-5.0);
-    m_values[index(ScaleX)] = Variant::real(1.0);
-    m_values[index(ScaleY)] = Variant::real(1.0);
-    m_values[index(ScaleZ)] = Variant::real(1.0);
-    m_values[index(AngleX)] = Variant::real(0.0);
-    m_values[index(AngleY)] = Variant::real(0.0);
-    m_values[index(AngleZ)] = Variant::real(0.0);
-    m_values[index(BackColor)] = Variant::uint32(0x00C0C0C0);
-    m_values[index(ForeColor)] = Variant::uint32(0x00FF0000);
-    m_values[index(Lighting)] = Variant::boolean(true);
-    m_values[index(Text)] = Variant::string(u"Morvex");
-    m_values[index(Font)] = Variant::object(std::move(font));
-    m_values[index(Alignment)] = Variant::int16(1);
-    m_values[index(Specular)] = Variant::real(0.5);
-    m_values[index(Transparent)] = Variant::boolean(false);
-    m_values[index(Picture)] = Variant::nothing();
-    m_values[index(Quality)] = Variant::int32(5);
+    for (const PropertyInfo& row : propertyTable())
+        m_values[index(row.property)] = defaultValue(row);
 }
 
 Variant TextViewProperties::normalize(Property property, const Variant& value)
@@ -105,6 +123,12 @@ Variant TextViewProperties::normalize(Property property, const Variant& value)
         if (!(v >= info.min && v <= info.max) || v != std::floor(v))
             invalid(info, "must be a colour 0x00BBGGRR (0 to 16777215)", value);
         return Variant::uint32(static_cast<std::uint32_t>(v));
+    }
+    case ValueKind::OptionalColor: {
+        const double v = toDouble(value);
+        if (!(v == -1.0 || (v >= 0.0 && v <= info.max)) || v != std::floor(v))
+            invalid(info, "must be -1 (none) or a colour 0x00BBGGRR (0 to 16777215)", value);
+        return Variant::int32(static_cast<std::int32_t>(v));
     }
     case ValueKind::Integer: {
         const std::int32_t v = toInt32(value);
@@ -141,6 +165,16 @@ void TextViewProperties::set(Property property, const Variant& value)
     store(property, normalize(property, value));
 }
 
+void TextViewProperties::set(std::span<const std::pair<Property, Variant>> values)
+{
+    std::vector<Variant> normalized;
+    normalized.reserve(values.size());
+    for (const auto& [property, value] : values)
+        normalized.push_back(normalize(property, value));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        store(values[i].first, std::move(normalized[i]));
+}
+
 void TextViewProperties::store(Property property, Variant value)
 {
     Variant& slot = m_values[index(property)];
@@ -157,6 +191,14 @@ std::int32_t TextViewProperties::integer(Property property) const
     return v.type() == VarType::Int16 ? v.asInt16() : v.asInt32();
 }
 
+std::optional<std::uint32_t> TextViewProperties::optionalColor(Property property) const
+{
+    const std::int32_t v = get(property).asInt32();
+    if (v < 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
 const FontObject& TextViewProperties::font() const
 {
     return static_cast<const FontObject&>(*get(Property::Font).asObject());
@@ -169,20 +211,20 @@ const PictureObject* TextViewProperties::picture() const
 
 void TextViewProperties::restore(const SavedState& state)
 {
-    std::array<Variant, kPropertyCount> values;
-    static_assert(kPropertyCount == kSavedStateValueCount, "one record value per property");
-    for (std::size_t i = 0; i < kPropertyCount; ++i) {
-        const auto property = static_cast<Property>(i);
-        const TaggedValue& tagged = state.values[i];
+    static_assert(kRecordSlotCount == kSavedStateValueCount, "one property per record value");
+    std::array<Variant, kRecordSlotCount> values;
+    for (std::size_t slot = 0; slot < kRecordSlotCount; ++slot) {
+        const Property property = propertyAtRecordSlot(slot);
+        const TaggedValue& tagged = state.values[slot];
         try {
-            values[i] = normalize(property, tagged.value);
+            values[slot] = normalize(property, tagged.value);
         } catch (const ComponentError& e) {
-            throw SavedStateError(tagged.offset, "value " + std::to_string(i + 1) + " (" +
+            throw SavedStateError(tagged.offset, "value " + std::to_string(slot + 1) + " (" +
                                                      std::string(propertyInfo(property).name) + "): " + e.what());
         }
     }
-    for (std::size_t i = 0; i < kPropertyCount; ++i)
-        store(static_cast<Property>(i), std::move(values[i]));
+    for (std::size_t slot = 0; slot < kRecordSlotCount; ++slot)
+        store(propertyAtRecordSlot(slot), std::move(values[slot]));
 }
 
 } // namespace morvex

@@ -12,6 +12,9 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
+#include <utility>
 
 namespace morvex {
 
@@ -19,7 +22,8 @@ class TextViewProperties final : public Dispatch {
 public:
     using ChangeListener = std::function<void(Property)>;
 
-    // Starts from the component's defaults: the same settings its design-time record holds.
+    // Starts from the defaults of the property table: for the record's values, the settings
+    // the design-time record holds.
     TextViewProperties();
 
     Variant getProperty(DispId id) override;
@@ -29,10 +33,15 @@ public:
     // already has changes nothing and calls no listener. Throws ComponentError and
     // changes nothing when the value is unfit.
     void set(Property property, const Variant& value);
+    // Several values at once, all or none: every value is checked before any is stored; the
+    // listener then hears of each that changed.
+    void set(std::span<const std::pair<Property, Variant>> values);
     const Variant& get(Property property) const { return m_values[index(property)]; }
 
     double number(Property property) const { return get(property).asDouble(); }
     std::uint32_t color(Property property) const { return get(property).asUInt32(); }
+    // An optional colour: nullopt for none (-1).
+    std::optional<std::uint32_t> optionalColor(Property property) const;
     bool flag(Property property) const { return get(property).asBool(); }
     std::int32_t integer(Property property) const;
     const std::u16string& text() const { return get(Property::Text).asString(); }
@@ -40,11 +49,16 @@ public:
     const PictureObject* picture() const; // nullptr when Nothing
 
     // Takes all 23 values of a saved-state record, or none: every value is checked before
-    // any is stored. Errors name the value's offset in the record.
+    // any is stored. Properties without a record slot keep their values. Errors name the
+    // value's offset in the record.
     void restore(const SavedState& state);
 
-    // Called once for each property whose value changed, after it changed.
+    // Called once for each property whose value changed, after it changed. For the owner of
+    // the property set: a widget that holds one never hands out a way to replace it.
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+
+    // The row's default as a value.
+    static Variant defaultValue(const PropertyInfo& info);
 
     // The canonical value a property stores for value, or a ComponentError saying why not.
     static Variant normalize(Property property, const Variant& value);

@@ -1,0 +1,202 @@
+#pragma once
+
+// morvex::TextView: a widget that shows a text as extruded, lit 3D letters.
+//
+//     auto* view = new morvex::TextView(parent);
+//     view->setText(QStringLiteral("Hello"));
+//     view->setRotation({20, 30, 0});
+//     connect(slider, &QSlider::valueChanged, view, [view](int v) { view->setExtrusion(v / 100.0); });
+//
+// Every property has a getter, a setter (a public slot) and a NOTIFY signal <name>Changed that
+// fires exactly once for each real change, whoever made it; writing the value a property
+// already has emits nothing and draws nothing. A change draws at most one new frame, at the
+// next paint. Setters never throw: a refused value leaves the property as it was and logs a
+// warning in the logging category "morvex.view". Lengths are in em (the font's height).
+//
+// Refused values:
+//   extrusion        outside 0.01 .. 10 em
+//   font             no family, a family over 255 characters, a size not given in points
+//                    (pixel-sized fonts) or outside (0, 16383.5] points
+//   foregroundColor, backgroundColor   an invalid QColor (alpha is ignored everywhere)
+//   lightPosition, position, scale, rotation   a component that is not finite
+//   specular         outside 0 .. 1
+//   alignment        no horizontal flag, more than one, or Qt::AlignJustify
+//   quality          outside 1 .. 10
+//   bevelSize, bevelDepth   not finite, or above 1 em (zero or less: no bevel)
+//   bevelSegments    outside 1 .. 16
+//   smoothAngle      outside 0 .. 180 degrees
+//   lineSpacing      outside 0.1 .. 10 (a factor of the font's line height)
+//   letterSpacing    outside -1 .. 10 em
+//   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
+// text, lighting, transparent, backgroundImage (a null image: none) and sideColor (an
+// invalid colour: the sides take the foreground colour) take any value.
+
+#include <morvex/MorvexViewExport.h>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QVector3D>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace morvex {
+
+class TextViewPrivate;
+
+class MORVEX_VIEW_EXPORT TextView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    Q_PROPERTY(double extrusion READ extrusion WRITE setExtrusion NOTIFY extrusionChanged)
+    Q_PROPERTY(QColor foregroundColor READ foregroundColor WRITE setForegroundColor NOTIFY foregroundColorChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QVector3D lightPosition READ lightPosition WRITE setLightPosition NOTIFY lightPositionChanged)
+    Q_PROPERTY(QVector3D position READ position WRITE setPosition NOTIFY positionChanged)
+    Q_PROPERTY(QVector3D scale READ scale WRITE setScale NOTIFY scaleChanged)
+    Q_PROPERTY(QVector3D rotation READ rotation WRITE setRotation NOTIFY rotationChanged)
+    Q_PROPERTY(bool lighting READ lighting WRITE setLighting NOTIFY lightingChanged)
+    Q_PROPERTY(double specular READ specular WRITE setSpecular NOTIFY specularChanged)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
+    Q_PROPERTY(QImage backgroundImage READ backgroundImage WRITE setBackgroundImage NOTIFY backgroundImageChanged)
+    Q_PROPERTY(int quality READ quality WRITE setQuality NOTIFY qualityChanged)
+    Q_PROPERTY(bool transparent READ isTransparent WRITE setTransparent NOTIFY transparentChanged)
+    Q_PROPERTY(double bevelSize READ bevelSize WRITE setBevelSize NOTIFY bevelSizeChanged)
+    Q_PROPERTY(double bevelDepth READ bevelDepth WRITE setBevelDepth NOTIFY bevelDepthChanged)
+    Q_PROPERTY(int bevelSegments READ bevelSegments WRITE setBevelSegments NOTIFY bevelSegmentsChanged)
+    Q_PROPERTY(double smoothAngle READ smoothAngle WRITE setSmoothAngle NOTIFY smoothAngleChanged)
+    Q_PROPERTY(QColor sideColor READ sideColor WRITE setSideColor NOTIFY sideColorChanged)
+    Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
+    Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
+    Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
+
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    // A carriage return, CR LF or LF starts a new line.
+    QString text() const;
+    // Family, weight, point size, italic, underline and strike-out; the point size sets how
+    // large the letters are (1 em is the size in points / 10 world units). It hides
+    // QWidget::font(), which the view does not use for its letters.
+    QFont font() const;
+    // Depth of the letters in em.
+    double extrusion() const;
+    QColor foregroundColor() const;
+    QColor backgroundColor() const;
+    // Where the light is, in view space (the camera sits at the origin looking down -Z).
+    QVector3D lightPosition() const;
+    // Where the text's centre is, in view space.
+    QVector3D position() const;
+    QVector3D scale() const;
+    // Degrees about the view's fixed X, Y and Z axes, applied in that order; never wrapped.
+    QVector3D rotation() const;
+    // Shaded when true, flat foreground colour when false.
+    bool lighting() const;
+    // Strength of the highlight, 0 to 1.
+    double specular() const;
+    // How the lines line up: Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
+    Qt::Alignment alignment() const;
+    // Drawn behind the text at its own size from the top left corner; null for none.
+    QImage backgroundImage() const;
+    // Fineness of the curves, 1 coarse to 10 fine.
+    int quality() const;
+    // The parent shows through wherever no letter is drawn.
+    bool isTransparent() const;
+    // The bevel round the letters' front and back edges, in em; zero or less for none.
+    double bevelSize() const;
+    double bevelDepth() const;
+    int bevelSegments() const;
+    // Edges whose faces meet at less than this angle (degrees) are shaded smooth.
+    double smoothAngle() const;
+    // Colour of the letters' sides; invalid when they take the foreground colour.
+    QColor sideColor() const;
+    // Distance between lines as a factor of the font's line height.
+    double lineSpacing() const;
+    // Added after each character, in em.
+    double letterSpacing() const;
+    // Lines longer than this (in em) break between words; 0 for no wrapping.
+    double wrapWidth() const;
+
+    // Whether frames are drawn with OpenGL (tries to set it up on first use). Without it the
+    // view says so in its rectangle and its properties keep working.
+    bool hasOpenGL();
+    // Why OpenGL is not used; empty while it is.
+    QString openGLProblem() const;
+    // The face the letters are drawn in: the font's, or the one that stands in for it.
+    QString faceName() const;
+    // The current frame at device pixels, drawn first if anything visible changed; null
+    // without OpenGL.
+    QImage renderedImage();
+    // Frames drawn so far.
+    std::uint64_t frameCount() const noexcept;
+    // Triangles and vertices of the current mesh (0 before the first frame).
+    std::size_t triangleCount() const;
+    std::size_t vertexCount() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public Q_SLOTS:
+    void setText(const QString& text);
+    void setFont(const QFont& font);
+    void setExtrusion(double extrusion);
+    void setForegroundColor(const QColor& color);
+    void setBackgroundColor(const QColor& color);
+    void setLightPosition(const QVector3D& position);
+    void setPosition(const QVector3D& position);
+    void setScale(const QVector3D& scale);
+    void setRotation(const QVector3D& degrees);
+    void setLighting(bool lighting);
+    void setSpecular(double specular);
+    void setAlignment(Qt::Alignment alignment);
+    void setBackgroundImage(const QImage& image);
+    void setQuality(int quality);
+    void setTransparent(bool transparent);
+    void setBevelSize(double em);
+    void setBevelDepth(double em);
+    void setBevelSegments(int segments);
+    void setSmoothAngle(double degrees);
+    void setSideColor(const QColor& color);
+    void setLineSpacing(double factor);
+    void setLetterSpacing(double em);
+    void setWrapWidth(double em);
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+    void fontChanged(const QFont& font);
+    void extrusionChanged(double extrusion);
+    void foregroundColorChanged(const QColor& color);
+    void backgroundColorChanged(const QColor& color);
+    void lightPositionChanged(const QVector3D& position);
+    void positionChanged(const QVector3D& position);
+    void scaleChanged(const QVector3D& scale);
+    void rotationChanged(const QVector3D& degrees);
+    void lightingChanged(bool lighting);
+    void specularChanged(double specular);
+    void alignmentChanged(Qt::Alignment alignment);
+    void backgroundImageChanged(const QImage& image);
+    void qualityChanged(int quality);
+    void transparentChanged(bool transparent);
+    void bevelSizeChanged(double em);
+    void bevelDepthChanged(double em);
+    void bevelSegmentsChanged(int segments);
+    void smoothAngleChanged(double degrees);
+    void sideColorChanged(const QColor& color);
+    void lineSpacingChanged(double factor);
+    void letterSpacingChanged(double em);
+    void wrapWidthChanged(double em);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class TextViewPrivate;
+    const std::unique_ptr<TextViewPrivate> d;
+};
+
+} // namespace morvex

@@ -1,0 +1,3 @@
+#include "ViewLogging.h"
+
+Q_LOGGING_CATEGORY(lcMorvexView, "morvex.view")
