@@ -29,7 +29,8 @@ StagedFiles::StagedFiles(const QString& directory) : m_directory(directory.isEmp
         throw ExportError("cannot write into \"" + text(m_directory) + "\": it is not a directory");
     m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(QStringLiteral(".morvex-export-XXXXXX")));
     if (!m_temporary->isValid())
-        throw ExportError("cannot write into \"" + text(m_directory) + "\": " + text(m_temporary->errorString()));
+        throw ExportError("cannot write into the directory \"" + text(m_directory) + "\": " +
+                          text(m_temporary->errorString()));
 }
 
 StagedFiles::~StagedFiles() = default;
