@@ -10,7 +10,10 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
     fonts-lato fonts-texgyre fonts-dejavu-core
+    libtinygltf-dev libassimp-dev nodejs
 )
+# npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <tiny_gltf.h>
 
@@ -161,6 +160,26 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
+// The .bin's name as a relative URI. Only what would change the URI's meaning is escaped ('%',
+// '#', '?', '\\', controls): readers differ in whether they decode escapes, and a name with a
+// space or a non-ASCII letter is read right by more of them left as it is.
+std::string binUri(const QString& fileName)
+{
+    std::string out;
+    for (const char c : fileName.toStdString()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '#' || c == '?' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString& path, bool binary,
@@ -178,14 +197,14 @@ void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString
     }
 
     // The library writes the .bin itself, beside the .gltf it is given and under the name the
-    // buffer's URI holds; both land in the staging directory. The URI is percent-encoded, so the
-    // staged .bin carries the encoded name until it is renamed into place.
+    // buffer's URI holds; both land in the staging directory. Where the URI has escapes, the
+    // staged .bin carries the escaped name until it is renamed into place.
     const QString binPath = companionPath(ExportFormat::Gltf, path);
-    const QByteArray uri = QUrl::toPercentEncoding(QFileInfo(binPath).fileName());
-    model.buffers.front().uri = uri.toStdString();
+    const std::string uri = binUri(QFileInfo(binPath).fileName());
+    model.buffers.front().uri = uri;
     const std::size_t binBytes = model.buffers.front().data.size();
     const QString stagedGltf = files.stage(path);
-    const QString stagedBin = files.stage(binPath, QString::fromLatin1(uri));
+    const QString stagedBin = files.stage(binPath, QString::fromStdString(uri));
     if (!gltf.WriteGltfSceneToFile(&model, text(stagedGltf), false, false, true, false))
         throw ExportError("cannot write \"" + text(path) + "\" or \"" + text(binPath) + "\"");
     // The library does not check its writes; a short file means the disk refused some.

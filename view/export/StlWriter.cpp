@@ -49,7 +49,14 @@ QByteArray encodeStl(const TextMesh& mesh)
         const QVector3D& a = mesh.vertices.at(mesh.indices[3 * t]).position;
         const QVector3D& b = mesh.vertices.at(mesh.indices[3 * t + 1]).position;
         const QVector3D& c = mesh.vertices.at(mesh.indices[3 * t + 2]).position;
-        at = putVector(at, QVector3D::crossProduct(b - a, c - a).normalized());
+        QVector3D normal = QVector3D::crossProduct(b - a, c - a);
+        // A sliver too thin for its own normal takes its corners' mean, so readers never see a
+        // zero normal.
+        if (normal.lengthSquared() < 1e-20f) {
+            normal = mesh.vertices[mesh.indices[3 * t]].normal + mesh.vertices[mesh.indices[3 * t + 1]].normal +
+                     mesh.vertices[mesh.indices[3 * t + 2]].normal;
+        }
+        at = putVector(at, normal.normalized());
         at = putVector(at, a);
         at = putVector(at, b);
         at = putVector(at, c);
