@@ -4,27 +4,26 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
 
 namespace morvex {
 namespace {
 
-void appendNumber(std::string& out, float value)
+void appendNumber(QByteArray& out, float value)
 {
     char buffer[32];
     // Shortest text that reads back as the same float.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, result.ptr - buffer);
 }
 
-void appendIndex(std::string& out, std::size_t value)
+void appendIndex(QByteArray& out, std::size_t value)
 {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, result.ptr - buffer);
 }
 
-void appendVector(std::string& out, const char* tag, const QVector3D& v)
+void appendVector(QByteArray& out, const char* tag, const QVector3D& v)
 {
     out += tag;
     for (int axis = 0; axis < 3; ++axis) {
@@ -34,7 +33,7 @@ void appendVector(std::string& out, const char* tag, const QVector3D& v)
     out += '\n';
 }
 
-void appendFaces(std::string& out, const TextMesh& mesh, std::size_t begin, std::size_t end)
+void appendFaces(QByteArray& out, const TextMesh& mesh, std::size_t begin, std::size_t end)
 {
     for (std::size_t i = begin; i + 3 <= end; i += 3) {
         out += 'f';
@@ -49,7 +48,7 @@ void appendFaces(std::string& out, const TextMesh& mesh, std::size_t begin, std:
     }
 }
 
-void appendColour(std::string& out, const char* tag, const QColor& colour)
+void appendColour(QByteArray& out, const char* tag, const QColor& colour)
 {
     out += tag;
     for (const float channel : {colour.redF(), colour.greenF(), colour.blueF()}) {
@@ -59,7 +58,7 @@ void appendColour(std::string& out, const char* tag, const QColor& colour)
     out += '\n';
 }
 
-void appendMaterial(std::string& out, const char* name, const QColor& colour)
+void appendMaterial(QByteArray& out, const char* name, const QColor& colour)
 {
     out += "newmtl ";
     out += name;
@@ -73,12 +72,12 @@ void appendMaterial(std::string& out, const char* name, const QColor& colour)
 
 QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName)
 {
-    std::string out;
+    QByteArray out;
     // About 30 bytes per v or vn line and 40 per face.
-    out.reserve(64 * mesh.vertices.size() + 14 * mesh.indices.size() + 256);
+    out.reserve(static_cast<qsizetype>(64 * mesh.vertices.size() + 14 * mesh.indices.size() + 256));
     out += "# Morvex extruded text, units: millimetres\n";
     out += "mtllib ";
-    out += mtlFileName.toStdString();
+    out += mtlFileName.toUtf8();
     out += '\n';
     for (const MeshVertex& v : mesh.vertices)
         appendVector(out, "v", v.position);
@@ -94,15 +93,15 @@ QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName)
         out += "g side\nusemtl side\n";
         appendFaces(out, mesh, split, mesh.indices.size() / 3 * 3);
     }
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
 QByteArray encodeMtl(const ExportOptions& options)
 {
-    std::string out = "# Morvex extruded text materials\n";
+    QByteArray out = "# Morvex extruded text materials\n";
     appendMaterial(out, "face", options.faceColor);
     appendMaterial(out, "side", options.sideColor);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
 }  // namespace morvex
