@@ -18,7 +18,8 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, const QByteArray& input = {})
+ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, const QByteArray& input = {},
+                     const QString& platform = {})
 {
     QProcess process;
     process.setWorkingDirectory(workingDir);
@@ -26,6 +27,8 @@ ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, co
     // The program must choose a platform that needs no display by itself.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
     if (!process.waitForStarted(10000))
@@ -172,6 +175,16 @@ TEST(CommandLineOutput, PrintableStlWithTheCapitalHeightAsked)
     EXPECT_TRUE(run.out.startsWith(QLatin1String("morvex.stl: ") + QString::number(read.triangles) +
                                    QLatin1String(" triangles, ")))
         << run.out.toStdString();
+}
+
+TEST(CommandLineOutput, PlatformWithoutFontsIsAFailureNotACrash)
+{
+    QTemporaryDir dir;
+    const ProgramRun run = runText3d({QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("x.stl")}, dir.path(),
+                                     {}, QStringLiteral("minimal"));
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("offers no fonts"))) << run.err.toStdString();
+    EXPECT_EQ(test::directoryEntries(dir.path()), QStringList());
 }
 
 TEST(CommandLineOutput, BackslashNStartsALine)

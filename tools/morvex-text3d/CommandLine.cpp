@@ -107,8 +107,12 @@ QString usageText()
     QCommandLineParser parser;
     setUpParser(parser);
     QString help = parser.helpText();
-    // The generated first line reads "[options] TEXT"; the output file is required too.
-    help.replace(QStringLiteral("[options] TEXT"), QStringLiteral("[options] TEXT -o FILE"));
+    // The generated first line names the program by the path it was started with and leaves
+    // out the required output file.
+    const qsizetype firstLineEnd = help.indexOf(QLatin1Char('\n'));
+    help.replace(0, firstLineEnd, QStringLiteral("Usage: morvex-text3d [options] TEXT -o FILE"));
+    if (!help.endsWith(QLatin1Char('\n')))
+        help += QLatin1Char('\n');
     return help;
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -74,6 +75,10 @@ void checkDestination(const Text3dRequest& request)
 
 ResolvedFont chooseFont(const Text3dRequest& request, QTextStream& err)
 {
+    // Some Qt platforms (minimal, without its font option) load no fonts at all.
+    if (QFontDatabase::families().isEmpty())
+        throw Text3dFailure("the Qt platform \"" + text(QGuiApplication::platformName()) +
+                            "\" offers no fonts; unset QT_QPA_PLATFORM or set it to offscreen");
     ResolvedFont font = resolveFont(request.font);
     if (!font.isFallback || request.font.family.isEmpty())
         return font;
