@@ -7,6 +7,7 @@
 #include "FontResolver.h"
 #include "MeshPlacement.h"
 #include "MeshWriter.h"
+#include "SaveTextMesh.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -205,6 +206,34 @@ TEST(ExportScale, BadScalesAreRefused)
     ExportOptions options;
     options.millimetresPerEm = -1.0;
     EXPECT_THROW(placeForExport(test::sampleTextMesh(QStringLiteral("x")), options), ExportError);
+}
+
+}  // namespace
+}  // namespace morvex
+
+namespace morvex {
+namespace {
+
+// The call behind the view's saveMesh: format by extension, colours kept, lines kept.
+TEST(SaveTextMesh, WritesWhatTheExtensionNames)
+{
+    TextShape shape;
+    shape.text = QStringLiteral("Two\nlines");
+    shape.font.family = QStringLiteral("Lato");
+    shape.alignment = TextAlignment::Right;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("view.gltf"));
+    EXPECT_EQ(saveTextMesh(shape, Qt::red, Qt::blue, path),
+              QStringList({path, dir.filePath(QStringLiteral("view.bin"))}));
+    const test::ReadBack read = test::readWithAssimp(path);
+    EXPECT_EQ(read.triangles, exportTextMesh(shape).indices.size() / 3);
+    EXPECT_NEAR(read.boundsMax.x(), 0.0f, 1e-6f) << "right-aligned: x = 0 at the right edge";
+    EXPECT_GT(read.boundsMax.y() - read.boundsMin.y(), 0.015f) << "two lines of 10 mm capitals, in metres";
+    ASSERT_GE(read.materials.size(), 2u);
+
+    // Saving again replaces the files; an unknown extension is refused.
+    EXPECT_NO_THROW(saveTextMesh(shape, Qt::red, Qt::blue, path));
+    EXPECT_THROW(saveTextMesh(shape, Qt::red, Qt::blue, dir.filePath(QStringLiteral("view.png"))), ExportError);
 }
 
 }  // namespace
