@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
-    libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev
+    libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev
     fonts-lato fonts-dejavu-core
 )
 case "${1:-}" in
@@ -19,7 +19,10 @@ case "${1:-}" in
         clang libclang-rt-14-dev
         fonts-texgyre fonts-wqy-zenhei
         desktop-file-utils appstream dpkg-dev
+        libassimp-dev nodejs
     )
+    # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
+    command -v npm >/dev/null || packages+=(npm)
     ;;
 esac
 

@@ -1,0 +1,207 @@
+// morvex-text3d run as a program: arguments against exit code, message and files left behind.
+
+#include "ExportTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace morvex {
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, const QByteArray& input = {},
+                     const QString& platform = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The program must choose a platform that needs no display by itself.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return {};
+    ProgramRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+struct CliCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* stream;   // "out" or "err": where the message goes
+    QString message;      // a part of it
+    QStringList filesAfter = {};  // the working directory afterwards (it starts with taken.stl, taken.mtl)
+    QByteArray input = {};
+};
+
+void PrintTo(const CliCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QStringList kStart{QStringLiteral("taken.mtl"), QStringLiteral("taken.stl")};
+
+QStringList plus(QStringList files, const QStringList& more)
+{
+    files << more;
+    files.sort();
+    return files;
+}
+
+const std::vector<CliCase>& cliCases()
+{
+    using S = QStringList;
+    static const std::vector<CliCase> cases = {
+        {"stl_by_extension", S{"Morvex", "-o", "m.stl", "--height", "20"}, 0, "out", "m.stl: ", plus(kStart, {"m.stl"})},
+        {"obj_with_mtl", S{"Hi", "-o", "h.obj"}, 0, "out", "h.obj (+ h.mtl)", plus(kStart, {"h.obj", "h.mtl"})},
+        {"glb_all_options",
+         S{"Hi", "-o", "h.glb", "--font", "TeX Gyre Heros", "--weight", "700", "--italic", "--depth", "0.5",
+           "--quality", "8", "--align", "right", "--height", "12.5", "--color", "gold", "--side-color", "#203040"},
+         0, "out", "closed", plus(kStart, {"h.glb"})},
+        {"format_option_wins", S{"Hi", "-o", "h.model", "--format", "gltf"}, 0, "out", "h.model (+ h.bin)",
+         plus(kStart, {"h.bin", "h.model"})},
+        {"text_from_stdin", S{"-", "-o", "in.stl"}, 0, "out", "in.stl", plus(kStart, {"in.stl"}), "From\nstdin\n"},
+        {"force_replaces", S{"Hi", "-o", "taken.stl", "--force"}, 0, "out", "taken.stl: ", kStart},
+        {"fallback_allowed", S{"Hi", "-o", "f.stl", "--font", "Latto", "--allow-fallback"}, 0, "err",
+         "\"Latto\" is not installed", plus(kStart, {"f.stl"})},
+        {"help", S{"--help"}, 0, "out", "Usage: ", kStart},
+        {"version", S{"--version"}, 0, "out", "morvex-text3d 1.0", kStart},
+
+        {"no_arguments", S{}, 2, "err", "no TEXT given", kStart},
+        {"no_output", S{"Hi"}, 2, "err", "no output file", kStart},
+        {"two_texts", S{"Hi", "there", "-o", "x.stl"}, 2, "err", "one TEXT expected", kStart},
+        {"unknown_option", S{"Hi", "-o", "x.stl", "--frobnicate"}, 2, "err", "frobnicate", kStart},
+        {"option_twice", S{"Hi", "-o", "x.stl", "--height", "5", "--height", "6"}, 2, "err", "more than once", kStart},
+        {"weight_too_high", S{"Hi", "-o", "x.stl", "--weight", "1000"}, 2, "err", "--weight: 1000 is out of range 100..900", kStart},
+        {"weight_not_a_number", S{"Hi", "-o", "x.stl", "--weight", "bold"}, 2, "err", "--weight: expected a whole number", kStart},
+        {"quality_zero", S{"Hi", "-o", "x.stl", "--quality", "0"}, 2, "err", "--quality", kStart},
+        {"height_zero", S{"Hi", "-o", "x.stl", "--height", "0"}, 2, "err", "--height: 0 is out of range", kStart},
+        {"height_absurd", S{"Hi", "-o", "x.stl", "--height", "1e9"}, 2, "err", "--height: 1e9 is out of range", kStart},
+        {"height_nan", S{"Hi", "-o", "x.stl", "--height", "nan"}, 2, "err", "--height: expected a number", kStart},
+        {"depth_negative", S{"Hi", "-o", "x.stl", "--depth", "-1"}, 2, "err", "--depth", kStart},
+        {"depth_absurd", S{"Hi", "-o", "x.stl", "--depth", "500"}, 2, "err", "--depth: 500 is out of range", kStart},
+        {"bevels_eat_the_depth", S{"Hi", "-o", "x.stl", "--depth", "0.1", "--bevel-size", "0.02", "--bevel-depth", "0.05"},
+         2, "err", "--bevel-depth", kStart},
+        {"bevel_segments_zero", S{"Hi", "-o", "x.stl", "--bevel-segments", "0"}, 2, "err", "--bevel-segments", kStart},
+        {"bad_alignment", S{"Hi", "-o", "x.stl", "--align", "justify"}, 2, "err", "--align: expected left, center or right", kStart},
+        {"bad_colour", S{"Hi", "-o", "x.stl", "--color", "blurple"}, 2, "err", "--color: \"blurple\" is not a colour", kStart},
+        {"bad_format", S{"Hi", "-o", "x.stl", "--format", "ply"}, 2, "err", "--format: expected stl, obj, glb or gltf", kStart},
+        {"unknown_extension", S{"Hi", "-o", "x.ply"}, 2, "err", "cannot tell the format from \"x.ply\"", kStart},
+        {"usage_after_message", S{"Hi"}, 2, "err", "Usage: ", kStart},
+
+        {"unknown_font", S{"Hi", "-o", "x.stl", "--font", "Latto"}, 1, "err",
+         "font family \"Latto\" is not installed (close matches: Lato", kStart},
+        {"unknown_font_names_the_stand_in", S{"Hi", "-o", "x.stl", "--font", "Nosuchfamily Zq"}, 1, "err",
+         "the stand-in would be \"Lato Black\"", kStart},
+        {"only_spaces", S{"  \\n ", "-o", "x.stl"}, 1, "err", "nothing to draw", kStart},
+        {"nothing_visible", S{QString(QChar(0x200b)), "-o", "x.stl"}, 1, "err", "nothing to draw", kStart},
+        {"missing_directory", S{"Hi", "-o", "no/such/x.stl"}, 1, "err", "\"no/such\" does not exist", kStart},
+        {"file_exists", S{"Hi", "-o", "taken.stl"}, 1, "err", "\"taken.stl\" already exists (--force replaces it)", kStart},
+        {"companion_exists", S{"Hi", "-o", "taken.obj"}, 1, "err", "\"taken.mtl\" already exists", kStart},
+        {"output_is_directory", S{"Hi", "-o", "."}, 2, "err", "cannot tell the format", kStart},
+        {"output_is_directory_with_format", S{"Hi", "-o", ".", "--format", "stl"}, 1, "err", "is a directory", kStart},
+        {"object_too_large", S{"WWWWWWWWWW", "-o", "x.stl", "--height", "5000"}, 1, "err", "at most 10000 mm", kStart},
+        {"text_too_long", S{"-", "-o", "x.stl"}, 1, "err", "the text is too long", kStart, QByteArray(10001, 'a')},
+    };
+    return cases;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CommandLineTest, ExitCodeMessageAndFiles)
+{
+    const CliCase& c = GetParam();
+    QTemporaryDir dir;
+    for (const QString& name : kStart)
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+
+    const ProgramRun run = runText3d(c.arguments, dir.path(), c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+    const QString& stream = QLatin1String(c.stream) == QLatin1String("out") ? run.out : run.err;
+    EXPECT_TRUE(stream.contains(c.message)) << "expected \"" << c.message.toStdString() << "\" on std" << c.stream
+                                            << ", got:\n" << stream.toStdString();
+    EXPECT_EQ(test::directoryEntries(dir.path()), c.filesAfter);
+
+    if (c.exitCode == 1) {
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << "one line: " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    if (c.exitCode == 0 && QLatin1String(c.stream) == QLatin1String("out") && !c.arguments.contains(QStringLiteral("--help")) &&
+        !c.arguments.contains(QStringLiteral("--version"))) {
+        EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << "one summary line: " << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String(" triangles, "))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String(" mm, closed"))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest, ::testing::ValuesIn(cliCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command of the done-when: a closed, outward STL whose capitals are 20 mm high.
+TEST(CommandLineOutput, PrintableStlWithTheCapitalHeightAsked)
+{
+    QTemporaryDir dir;
+    const ProgramRun run = runText3d({QStringLiteral("Morvex"), QStringLiteral("-o"), QStringLiteral("morvex.stl"),
+                               QStringLiteral("--height"), QStringLiteral("20")},
+                              dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const test::ReadBack read = test::readWithAssimp(dir.filePath(QStringLiteral("morvex.stl")));
+    EXPECT_TRUE(test::isWatertight(read.corners));
+    // "M" is a flat-topped capital: it reaches the capital height exactly.
+    EXPECT_NEAR(read.boundsMax.y(), 20.0, 0.05);
+    EXPECT_NEAR(read.boundsMin.x(), 0.0, 1e-4) << "left-aligned text starts at x = 0";
+    EXPECT_NEAR(read.boundsMin.z(), 0.0, 1e-4);
+    EXPECT_TRUE(run.out.startsWith(QLatin1String("morvex.stl: ") + QString::number(read.triangles) +
+                                   QLatin1String(" triangles, ")))
+        << run.out.toStdString();
+}
+
+TEST(CommandLineOutput, PlatformWithoutFontsIsAFailureNotACrash)
+{
+    QTemporaryDir dir;
+    const ProgramRun run = runText3d({QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("x.stl")}, dir.path(),
+                                     {}, QStringLiteral("minimal"));
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("offers no fonts"))) << run.err.toStdString();
+    EXPECT_EQ(test::directoryEntries(dir.path()), QStringList());
+}
+
+TEST(CommandLineOutput, BackslashNStartsALine)
+{
+    QTemporaryDir dir;
+    const auto heightOf = [&dir](const QString& text, const QString& file) {
+        const ProgramRun run = runText3d({text, QStringLiteral("-o"), file}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const test::ReadBack read = test::readWithAssimp(dir.filePath(file));
+        return read.boundsMax.y() - read.boundsMin.y();
+    };
+    const float one = heightOf(QStringLiteral("H"), QStringLiteral("one.stl"));
+    const float two = heightOf(QStringLiteral("H\\nH"), QStringLiteral("two.stl"));
+    const float literal = heightOf(QStringLiteral("H\\\\nH"), QStringLiteral("literal.stl"));
+    EXPECT_GT(two, 2.0f * one);
+    EXPECT_LT(literal, 1.5f * one) << "\\\\n is a backslash and an n on one line";
+}
+
+}  // namespace
+}  // namespace morvex

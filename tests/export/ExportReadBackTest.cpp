@@ -1,0 +1,240 @@
+// Every format written, then read back by assimp: same triangles, same bounds, the materials.
+
+#include "ExportTestSupport.h"
+
+#include "ExportError.h"
+#include "ExportSource.h"
+#include "FontResolver.h"
+#include "MeshPlacement.h"
+#include "MeshWriter.h"
+#include "SaveTextMesh.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace morvex {
+namespace {
+
+using test::ReadBack;
+
+struct FormatCase {
+    const char* name;
+    ExportFormat format;
+    const char* fileName;
+    double unitsPerMillimetre;  // what the file's numbers mean
+    bool hasMaterials;
+    const char* companion;      // nullptr: one file
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FormatCase kFormats[] = {
+    {"stl", ExportFormat::Stl, "text.stl", 1.0, false, nullptr},
+    {"obj", ExportFormat::Obj, "text.obj", 1.0, true, "text.mtl"},
+    {"glb", ExportFormat::Glb, "text.glb", 0.001, true, nullptr},
+    {"gltf", ExportFormat::Gltf, "text.gltf", 0.001, true, "text.bin"},
+    // The .bin's URI must name the file written.
+    {"gltf_name_with_space", ExportFormat::Gltf, "my text 1.gltf", 0.001, true, "my text 1.bin"},
+    {"obj_name_without_extension", ExportFormat::Obj, "plain", 1.0, true, "plain.mtl"},
+};
+
+double linear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+class ExportReadBackTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ExportReadBackTest, ReaderSeesTheSameMesh)
+{
+    const FormatCase& c = GetParam();
+    const TextMesh emMesh = test::sampleTextMesh(QStringLiteral("Morvex 3D\nbag"));
+    ASSERT_FALSE(emMesh.empty());
+
+    ExportOptions options;
+    options.format = c.format;
+    options.millimetresPerEm = 25.0;
+    options.faceColor = QColor(200, 40, 20);
+    options.sideColor = QColor(10, 90, 230);
+    options.origin = TextAlignment::Center;
+    const TextMesh placed = placeForExport(emMesh, options);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromUtf8(c.fileName));
+    const QStringList written = writeMesh(emMesh, options, path);
+    QStringList expected{QString::fromUtf8(c.fileName)};
+    if (c.companion)
+        expected << QString::fromUtf8(c.companion);
+    expected.sort();
+    EXPECT_EQ(test::directoryEntries(dir.path()), expected) << "written: " << written.join(", ").toStdString();
+
+    const ReadBack read = test::readWithAssimp(path);
+    EXPECT_EQ(read.triangles, emMesh.indices.size() / 3);
+    EXPECT_TRUE(read.onlyTriangles);
+    EXPECT_TRUE(read.hasNormals);
+    const float tolerance = static_cast<float>(1e-4 * 25.0 * c.unitsPerMillimetre);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(read.boundsMin[axis], placed.boundsMin[axis] * c.unitsPerMillimetre, tolerance) << "axis " << axis;
+        EXPECT_NEAR(read.boundsMax[axis], placed.boundsMax[axis] * c.unitsPerMillimetre, tolerance) << "axis " << axis;
+    }
+    // Base line on y = 0 and the back on z = 0 whatever the unit.
+    EXPECT_LT(read.boundsMin.y(), 0.0f);  // "g" descends
+    EXPECT_NEAR(read.boundsMin.z(), 0.0f, tolerance);
+    EXPECT_NEAR(read.boundsMin.x(), -read.boundsMax.x(), tolerance) << "centred origin";
+
+    if (!c.hasMaterials)
+        return;
+    const auto find = [&read](const char* name) -> const test::ReadMaterial* {
+        for (const test::ReadMaterial& m : read.materials) {
+            if (m.name == QLatin1String(name))
+                return &m;
+        }
+        return nullptr;
+    };
+    const test::ReadMaterial* face = find("face");
+    const test::ReadMaterial* side = find("side");
+    ASSERT_TRUE(face && side) << "materials named face and side";
+    EXPECT_EQ(face->triangles, emMesh.faceIndexCount / 3);
+    EXPECT_EQ(side->triangles, (emMesh.indices.size() - emMesh.faceIndexCount) / 3);
+    // OBJ colours are plain sRGB values; glTF's are linear.
+    const bool linearColours = c.format == ExportFormat::Glb || c.format == ExportFormat::Gltf;
+    const auto expect = [linearColours](const QColor& read, const QColor& given) {
+        const auto convert = [linearColours](double v) { return linearColours ? linear(v) : v; };
+        EXPECT_NEAR(read.redF(), convert(given.redF()), 2e-3);
+        EXPECT_NEAR(read.greenF(), convert(given.greenF()), 2e-3);
+        EXPECT_NEAR(read.blueF(), convert(given.blueF()), 2e-3);
+    };
+    expect(face->diffuse, options.faceColor);
+    expect(side->diffuse, options.sideColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportReadBackTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SolidCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const SolidCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SolidCase kSolids[] = {
+    {"word", "Morvex"},
+    {"holes_and_lines", "B&O\n80%"},
+    {"touching_glyphs", "ffi WAVE"},
+    {"punctuation", "a.b,c;d!?"},
+};
+
+class StlSolidTest : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(StlSolidTest, ReadBackIsClosedManifoldWithPositiveVolume)
+{
+    const TextMesh emMesh = test::sampleTextMesh(QString::fromUtf8(GetParam().text));
+    ExportOptions options;
+    options.format = ExportFormat::Stl;
+    options.millimetresPerEm = 14.0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("solid.stl"));
+    writeMesh(emMesh, options, path);
+    const ReadBack read = test::readWithAssimp(path);
+    ASSERT_EQ(read.triangles, emMesh.indices.size() / 3);
+    EXPECT_TRUE(test::isWatertight(read.corners));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StlSolidTest, ::testing::ValuesIn(kSolids),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportScale, CapitalHeightSetsTheHeightOfH)
+{
+    const ResolvedFont font = resolveFont({QStringLiteral("Lato"), 900});
+    const double capEm = capitalHeightEm(font.rawFont);
+    ASSERT_GT(capEm, 0.5);
+    ASSERT_LT(capEm, 0.9);
+
+    ExportOptions options;
+    options.millimetresPerEm = millimetresPerEm(20.0, capEm);
+    const TextMesh placed = placeForExport(test::sampleTextMesh(QStringLiteral("H"), 0.25), options);
+    EXPECT_NEAR(placed.boundsMin.y(), 0.0, 1e-3) << "base line";
+    EXPECT_NEAR(placed.boundsMax.y(), 20.0, 0.02) << "capital height";
+    EXPECT_NEAR(placed.boundsMin.z(), 0.0, 1e-4);
+    EXPECT_NEAR(placed.boundsMax.z(), 0.25 * options.millimetresPerEm, 1e-3) << "depth";
+}
+
+TEST(ExportScale, OriginFollowsAlignment)
+{
+    const TextMesh emMesh = test::sampleTextMesh(QStringLiteral("Wide line\nshort"));
+    struct Row {
+        const char* name;
+        TextAlignment origin;
+        double expectedMin;  // in units of the width, relative to the text's left edge
+    };
+    const Row rows[] = {
+        {"left", TextAlignment::Left, 0.0},
+        {"center", TextAlignment::Center, -0.5},
+        {"right", TextAlignment::Right, -1.0},
+    };
+    for (const Row& row : rows) {
+        ExportOptions options;
+        options.millimetresPerEm = 10.0;
+        options.origin = row.origin;
+        const TextMesh placed = placeForExport(emMesh, options);
+        const double width = placed.boundsMax.x() - placed.boundsMin.x();
+        EXPECT_NEAR(placed.boundsMin.x(), row.expectedMin * width, 1e-3) << row.name;
+        // Front caps still face +Z after the move.
+        ASSERT_GT(placed.faceIndexCount, 0u);
+        const QVector3D& n = placed.vertices[placed.indices[0]].normal;
+        EXPECT_NEAR(std::abs(n.z()), 1.0, 1e-5) << row.name;
+    }
+}
+
+TEST(ExportScale, BadScalesAreRefused)
+{
+    EXPECT_THROW(millimetresPerEm(0.0, 0.7), ExportError);
+    EXPECT_THROW(millimetresPerEm(10.0, 0.0), ExportError);
+    EXPECT_THROW(millimetresPerEm(std::nan(""), 0.7), ExportError);
+    ExportOptions options;
+    options.millimetresPerEm = -1.0;
+    EXPECT_THROW(placeForExport(test::sampleTextMesh(QStringLiteral("x")), options), ExportError);
+}
+
+}  // namespace
+}  // namespace morvex
+
+namespace morvex {
+namespace {
+
+// The call behind the view's saveMesh: format by extension, colours kept, lines kept.
+TEST(SaveTextMesh, WritesWhatTheExtensionNames)
+{
+    TextShape shape;
+    shape.text = QStringLiteral("Two\nlines");
+    shape.font.family = QStringLiteral("Lato");
+    shape.alignment = TextAlignment::Right;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("view.gltf"));
+    EXPECT_EQ(saveTextMesh(shape, Qt::red, Qt::blue, path),
+              QStringList({path, dir.filePath(QStringLiteral("view.bin"))}));
+    const test::ReadBack read = test::readWithAssimp(path);
+    EXPECT_EQ(read.triangles, exportTextMesh(shape).indices.size() / 3);
+    EXPECT_NEAR(read.boundsMax.x(), 0.0f, 1e-6f) << "right-aligned: x = 0 at the right edge";
+    EXPECT_GT(read.boundsMax.y() - read.boundsMin.y(), 0.015f) << "two lines of 10 mm capitals, in metres";
+    ASSERT_GE(read.materials.size(), 2u);
+
+    // Saving again replaces the files; an unknown extension is refused.
+    EXPECT_NO_THROW(saveTextMesh(shape, Qt::red, Qt::blue, path));
+    EXPECT_THROW(saveTextMesh(shape, Qt::red, Qt::blue, dir.filePath(QStringLiteral("view.png"))), ExportError);
+}
+
+}  // namespace
+}  // namespace morvex

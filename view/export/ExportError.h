@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace morvex {
+
+// Raised when a mesh cannot be written: bad options, a path that cannot be used, or a write
+// that failed. The message names the file and the cause.
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace morvex
