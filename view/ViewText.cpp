@@ -1,9 +1,9 @@
 #include "ViewText.h"
 
+#include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
 namespace morvex {
-namespace {
 
 TextShape viewTextShape(const TextViewProperties& properties)
 {
@@ -21,7 +21,10 @@ TextShape viewTextShape(const TextViewProperties& properties)
     return shape;
 }
 
-} // namespace
+TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel)
+{
+    return buildTextGeometry(viewTextShape(properties), cancel);
+}
 
 TextMesh buildViewMesh(const TextViewProperties& properties)
 {
