@@ -211,6 +211,14 @@ private:
 
     void collectItems(const TextLayout& layout)
     {
+        std::size_t glyphs = 0;
+        for (const LaidLine& line : layout.lines) {
+            for (const GlyphRun& run : line.runs)
+                glyphs += run.glyphs.size();
+        }
+        const std::size_t bars = (m_underline ? 1 : 0) + (m_strike ? 1 : 0);
+        m_items.reserve(glyphs + bars * layout.lines.size());
+        m_geometry.placements.reserve(m_items.capacity());
         for (const LaidLine& line : layout.lines) {
             checkCancelled();
             for (const GlyphRun& run : line.runs) {

@@ -19,9 +19,10 @@
 
 namespace morvex {
 
-// Longest text accepted, in UTF-16 units (4 Mi). Longer texts are refused with a
+// Longest text accepted, in UTF-16 units (2 Mi; a 1 MiB text builds in about 1.5 s of CPU and
+// under 200 MB). Longer texts are refused with a
 // GeometryError rather than cut.
-inline constexpr int kMaxTextLength = 4 * 1024 * 1024;
+inline constexpr int kMaxTextLength = 2 * 1024 * 1024;
 
 // Widest wrap width honoured, in em; wider ones behave as this (lines that long hardly wrap).
 inline constexpr double kMaxWrapWidth = 10000.0;
