@@ -52,10 +52,18 @@ FaceRegistry& registry()
     return instance;
 }
 
+// Set once this thread's faces are destroyed (see clearLayoutCache for why it is needed).
+thread_local bool t_threadFacesGone = false;
+
+struct ThreadFaces {
+    std::vector<std::pair<QRawFont, FaceId>> known;
+    ~ThreadFaces() { t_threadFacesGone = true; }
+};
+
 std::vector<std::pair<QRawFont, FaceId>>& threadFaces()
 {
-    thread_local std::vector<std::pair<QRawFont, FaceId>> known;
-    return known;
+    thread_local ThreadFaces faces;
+    return faces.known;
 }
 
 }  // namespace
@@ -81,7 +89,8 @@ namespace morvex {
 
 void forgetThreadFaces()
 {
-    threadFaces().clear();
+    if (!t_threadFacesGone)
+        threadFaces().clear();
 }
 
 }  // namespace morvex

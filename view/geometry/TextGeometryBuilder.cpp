@@ -33,10 +33,19 @@ struct ResolvedEntry {
     ResolvedFont font;
 };
 
+// Threads Qt adopted report their end after their thread_local objects are gone; the flag,
+// which has no destructor, outlives them and says so.
+thread_local bool t_threadFontsGone = false;
+
+struct ThreadFonts {
+    std::vector<ResolvedEntry> fonts;
+    ~ThreadFonts() { t_threadFontsGone = true; }
+};
+
 std::vector<ResolvedEntry>& threadFonts()
 {
-    thread_local std::vector<ResolvedEntry> fonts;
-    return fonts;
+    thread_local ThreadFonts holder;
+    return holder.fonts;
 }
 
 // Thread caches hold QRawFonts, which must go before the font database does: the main thread's
@@ -418,7 +427,8 @@ TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, con
 
 void clearThreadTextCaches()
 {
-    threadFonts().clear();
+    if (!t_threadFontsGone)
+        threadFonts().clear();
     clearLayoutCache();
     forgetThreadFaces();
 }

@@ -319,10 +319,19 @@ private:
     std::size_t m_glyphs = 0;
 };
 
+// Threads Qt adopted report their end after their thread_local objects are gone; the flag,
+// which has no destructor, outlives them and says so.
+thread_local bool t_pieceCacheGone = false;
+
+struct PieceCacheHolder {
+    PieceCache cache;
+    ~PieceCacheHolder() { t_pieceCacheGone = true; }
+};
+
 PieceCache& pieceCache()
 {
-    thread_local PieceCache cache;
-    return cache;
+    thread_local PieceCacheHolder holder;
+    return holder.cache;
 }
 
 const ShapedPiece& cachedPiece(QStringView text, const LayoutContext& ctx, Direction direction)
@@ -617,7 +626,8 @@ TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const st
 
 void clearLayoutCache()
 {
-    pieceCache().clear();
+    if (!t_pieceCacheGone)
+        pieceCache().clear();
 }
 
 }  // namespace morvex
