@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
     fonts-lato fonts-texgyre fonts-dejavu-core
+    fonts-symbola fonts-wqy-zenhei fonts-lohit-deva
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "ViewText.h"
 
+#include "GeometryError.h"
 #include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
@@ -33,7 +34,11 @@ TextMesh buildViewMesh(const TextViewProperties& properties)
 
 QString drawnFaceName(const TextViewProperties& properties)
 {
-    return resolveFont(viewTextShape(properties).font).faceName;
+    try {
+        return resolveFont(viewTextShape(properties).font).faceName;
+    } catch (const GeometryError&) {
+        return {};  // no font installed: nothing is drawn, so no face draws it
+    }
 }
 
 } // namespace morvex

@@ -21,6 +21,7 @@ TextShape viewTextShape(const TextViewProperties& properties);
 TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel = nullptr);
 
 TextMesh buildViewMesh(const TextViewProperties& properties);
+// Empty when no installed font can draw text.
 QString drawnFaceName(const TextViewProperties& properties);
 
 } // namespace morvex
