@@ -121,10 +121,13 @@ BENCHMARK(BM_OneCharacterEdit)
     ->ArgNames({"length", "oneLine"})
     ->Unit(benchmark::kMillisecond);
 
-// A letter under 2,000 combining acute accents, cold.
+// A letter under 2,000 combining acute accents, cold: Lato Black puts every accent on the same
+// spot, DejaVu Sans Bold stacks them into a column.
 void BM_StackedMarks(benchmark::State& state)
 {
-    const morvex::TextShape shape = shapeOf(QStringLiteral("e") + QString(2000, QChar(0x0301)));
+    morvex::TextShape shape = shapeOf(QStringLiteral("e") + QString(2000, QChar(0x0301)));
+    if (state.range(0) != 0)
+        shape.font.family = QStringLiteral("DejaVu Sans");
     morvex::TextGeometry geometry;
     for (auto _ : state) {
         state.PauseTiming();
@@ -135,7 +138,25 @@ void BM_StackedMarks(benchmark::State& state)
     }
     report(state, geometry);
 }
-BENCHMARK(BM_StackedMarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedMarks)->Arg(0)->Arg(1)->ArgName("stacking")->Unit(benchmark::kMillisecond);
+
+// 10,000 underlined characters on one line: the bar touches every descender, so the line is
+// one overlapping cluster, merged in bounded parts. Cold.
+void BM_UnderlinedLongLine(benchmark::State& state)
+{
+    morvex::TextShape shape = shapeOf(proseOf(10000, false));
+    shape.font.underline = true;
+    morvex::TextGeometry geometry;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyCaches();
+        state.ResumeTiming();
+        geometry = morvex::buildTextGeometry(shape);
+        benchmark::DoNotOptimize(geometry.placements.data());
+    }
+    report(state, geometry);
+}
+BENCHMARK(BM_UnderlinedLongLine)->Unit(benchmark::kMillisecond);
 
 // 1 MiB of prose (lines of about 80 characters, or one line), cold.
 void BM_OneMegabyteText(benchmark::State& state)

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morvex::test {
 namespace {
@@ -79,6 +80,34 @@ TEST(GlyphMeshCache, RepeatedGlyphsShareOneMeshAcrossBuildsAndThreads)
     });
     worker.join();
     EXPECT_EQ(meshesOf(there), meshesOf(here));
+}
+
+// Builds racing on the shared cache from several threads give what one thread alone gives.
+TEST(GlyphMeshCache, ConcurrentBuildsAgree)
+{
+    GlyphMeshCache::shared().clear();
+    const QString texts[] = {QStringLiteral("Morvex ActiveX\rAVATAR"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd quartz \u4e2d"),
+                             QStringLiteral("Typography e\u0301\u0301 fi")};
+    std::vector<std::thread> workers;
+    std::vector<std::size_t> triangles(6);
+    for (std::size_t w = 0; w < triangles.size(); ++w) {
+        workers.emplace_back([&, w] {
+            TextShape shape;
+            shape.text = texts[w % 3];
+            shape.font.family = QStringLiteral("Lato");
+            for (int round = 0; round < 5; ++round)
+                triangles[w] = buildTextGeometry(shape).triangleCount();
+            clearThreadTextCaches();
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (std::size_t w = 0; w < triangles.size(); ++w) {
+        TextShape shape;
+        shape.text = texts[w % 3];
+        shape.font.family = QStringLiteral("Lato");
+        EXPECT_EQ(triangles[w], buildTextGeometry(shape).triangleCount()) << "worker " << w;
+    }
 }
 
 TEST(GlyphMeshCache, ProfileAndQualityAreTheKey)

@@ -190,6 +190,13 @@ TEST(TextLayout, LineBreaksKeepCharacterIndices)
     }
 }
 
+TEST(TextLayout, UnicodeLineAndParagraphSeparatorsStartLines)
+{
+    const TextLayout layout = layOut(latoShape(QStringLiteral("a\u2028b\u2029c")));
+    ASSERT_EQ(layout.lines.size(), 3u);
+    EXPECT_EQ(layout.lines[2].firstCharacter, 4);
+}
+
 TEST(TextLayout, LineSpacingScalesTheDistanceBetweenBaselines)
 {
     TextShape shape = latoShape(QStringLiteral("A\rB"));
