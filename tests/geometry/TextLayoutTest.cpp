@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -382,6 +383,28 @@ TEST(TextLayout, ManyMarksOnOneLetterStayBounded)
     ASSERT_GE(distinct.placements.size(), 2u);
     for (const GlyphPlacement& p : distinct.placements)
         EXPECT_TRUE(isClosedManifold(p.mesh->mesh, EdgeSharing::EvenPerDirection));
+}
+
+TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
+{
+    QString text;
+    while (text.size() < 3000)
+        text += QStringLiteral("gypsy jQuery pig quip ");
+    TextShape shape = latoShape(text);
+    shape.font.underline = true;
+    const TextGeometry geometry = buildTextGeometry(shape);
+    const float lineWidth = geometry.boundsMax.x() - geometry.boundsMin.x();
+    const auto bar = std::find_if(geometry.placements.begin(), geometry.placements.end(), [&](const GlyphPlacement& p) {
+        return p.mesh->mesh.boundsMax.x() - p.mesh->mesh.boundsMin.x() > 0.99f * lineWidth;
+    });
+    ASSERT_NE(bar, geometry.placements.end()) << "the underline runs the whole line";
+    // Glyphs away from the bar are not merged with it: many placements, each a sound solid.
+    EXPECT_GT(geometry.placements.size(), 1000u);
+    std::set<const GlyphMesh*> checked;
+    for (const GlyphPlacement& p : geometry.placements) {
+        if (checked.insert(p.mesh.get()).second)
+            ASSERT_TRUE(isClosedManifold(p.mesh->mesh, EdgeSharing::EvenPerDirection));
+    }
 }
 
 struct BadShapeCase {

@@ -293,19 +293,113 @@ private:
             if (head[grouping.find(i)] != i)
                 continue;
             members.clear();
-            std::size_t points = 0;
-            for (std::uint32_t m = i; m != kNone; m = next[m]) {
-                const std::size_t memberPoints = m_items[m].region->boundary.points.size();
-                if (!members.empty() && (members.size() >= kMaxClusterMembers || points + memberPoints > kMaxClusterPoints)) {
-                    placeCluster(members);
-                    members.clear();
-                    points = 0;
-                }
+            for (std::uint32_t m = i; m != kNone; m = next[m])
                 members.push_back(m);
-                points += memberPoints;
-            }
-            placeCluster(members);
+            if (fitsOneMerge(members))
+                placeCluster(members);
+            else
+                placeLargeGroup(members);
         }
+    }
+
+    bool fitsOneMerge(const std::vector<std::uint32_t>& members) const
+    {
+        if (members.size() > kMaxClusterMembers)
+            return false;
+        std::size_t points = 0;
+        for (std::uint32_t m : members)
+            points += m_items[m].region->boundary.points.size();
+        return points <= kMaxClusterPoints;
+    }
+
+    // Merges consecutive members in parts that each fit one merge.
+    void placeInParts(const std::vector<std::uint32_t>& members)
+    {
+        std::vector<std::uint32_t> part;
+        std::size_t points = 0;
+        for (std::uint32_t m : members) {
+            const std::size_t memberPoints = m_items[m].region->boundary.points.size();
+            if (!part.empty() && (part.size() >= kMaxClusterMembers || points + memberPoints > kMaxClusterPoints)) {
+                placeCluster(part);
+                part.clear();
+                points = 0;
+            }
+            part.push_back(m);
+            points += memberPoints;
+        }
+        if (!part.empty())
+            placeCluster(part);
+    }
+
+    // A group too large for one merge is usually a long underlined or struck-through line,
+    // where the bar joins every descender and every glyph touching those. Its glyphs keep their
+    // own (small, cached) clusters; the bar is merged with as many of the clusters it crosses
+    // as fit one merge, and the rest overlap it as solids of their own.
+    void placeLargeGroup(const std::vector<std::uint32_t>& members)
+    {
+        std::vector<std::uint32_t> bars;
+        std::vector<std::uint32_t> glyphs;
+        for (std::uint32_t m : members)
+            (m_items[m].face ? glyphs : bars).push_back(m);
+        if (bars.empty()) {
+            placeInParts(members);
+            return;
+        }
+
+        std::vector<Item> glyphItems;
+        glyphItems.reserve(glyphs.size());
+        for (std::uint32_t m : glyphs)
+            glyphItems.push_back(m_items[m]);
+        Grouping sub(glyphItems);
+        const auto count = static_cast<std::uint32_t>(glyphs.size());
+        std::vector<std::uint32_t> head(count, kNone);
+        std::vector<std::uint32_t> tail(count, kNone);
+        std::vector<std::uint32_t> next(count, kNone);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t root = sub.find(k);
+            if (head[root] == kNone)
+                head[root] = k;
+            else
+                next[tail[root]] = k;
+            tail[root] = k;
+        }
+
+        const auto touchesBar = [&](const Item& item) {
+            return std::any_of(bars.begin(), bars.end(), [&](std::uint32_t b) {
+                const Item& bar = m_items[b];
+                return item.left() <= bar.right() && bar.left() <= item.right() && item.bottom() <= bar.top() &&
+                       bar.bottom() <= item.top();
+            });
+        };
+        std::vector<std::uint32_t> withBars = bars;
+        std::vector<std::uint32_t> cluster;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (head[sub.find(k)] != k)
+                continue;
+            cluster.clear();
+            bool crossesBar = false;
+            for (std::uint32_t c = k; c != kNone; c = next[c]) {
+                cluster.push_back(glyphs[c]);
+                crossesBar = crossesBar || touchesBar(glyphItems[c]);
+            }
+            if (crossesBar) {
+                std::vector<std::uint32_t> trial = withBars;
+                trial.insert(trial.end(), cluster.begin(), cluster.end());
+                if (fitsOneMerge(trial)) {
+                    withBars = std::move(trial);
+                    continue;
+                }
+            }
+            if (fitsOneMerge(cluster))
+                placeCluster(cluster);
+            else
+                placeInParts(cluster);
+        }
+        std::sort(withBars.begin(), withBars.end());
+        if (fitsOneMerge(withBars))
+            placeCluster(withBars);
+        else
+            placeInParts(withBars);
     }
 
     void placeCluster(const std::vector<std::uint32_t>& members)
