@@ -402,8 +402,9 @@ TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
     EXPECT_GT(geometry.placements.size(), 1000u);
     std::set<const GlyphMesh*> checked;
     for (const GlyphPlacement& p : geometry.placements) {
-        if (checked.insert(p.mesh.get()).second)
+        if (checked.insert(p.mesh.get()).second) {
             ASSERT_TRUE(isClosedManifold(p.mesh->mesh, EdgeSharing::EvenPerDirection));
+        }
     }
 }
 
