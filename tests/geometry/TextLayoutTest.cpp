@@ -191,6 +191,30 @@ TEST(TextLayout, LineBreaksKeepCharacterIndices)
     }
 }
 
+// A right-to-left line starts at the left end too, like any other, and reads right to left.
+TEST(TextLayout, RightToLeftLineStartsAtZero)
+{
+    for (const bool longLine : {false, true}) {
+        SCOPED_TRACE(longLine ? "in pieces" : "one piece");
+        QString text;
+        do
+            text += QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
+        while (longLine && text.size() < 600);
+        const TextLayout layout = layOut(latoShape(text));
+        ASSERT_EQ(layout.lines.size(), 1u);
+        const LaidLine& line = layout.lines.front();
+        const std::vector<Drawn> glyphs = drawnGlyphs(layout);
+        ASSERT_FALSE(glyphs.empty());
+        for (const Drawn& g : glyphs) {
+            EXPECT_GE(g.x, -1e-9);
+            EXPECT_LE(g.x, line.width + 1e-9);
+        }
+        const auto first = std::min_element(glyphs.begin(), glyphs.end(), [](const Drawn& a, const Drawn& b) { return a.first < b.first; });
+        const auto last = std::max_element(glyphs.begin(), glyphs.end(), [](const Drawn& a, const Drawn& b) { return a.first < b.first; });
+        EXPECT_GT(first->x, last->x) << "the first character is at the right";
+    }
+}
+
 TEST(TextLayout, UnicodeLineAndParagraphSeparatorsStartLines)
 {
     const TextLayout layout = layOut(latoShape(QStringLiteral("a\u2028b\u2029c")));
