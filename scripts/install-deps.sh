@@ -9,7 +9,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev
-    fonts-lato fonts-dejavu-core
+    fonts-lato fonts-dejavu-core fonts-symbola fonts-wqy-zenhei
 )
 case "${1:-}" in
 --headless | --test) packages+=(xvfb xauth xdotool imagemagick) ;;&
@@ -17,7 +17,7 @@ case "${1:-}" in
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev
-        fonts-texgyre fonts-wqy-zenhei
+        fonts-texgyre fonts-lohit-deva
         desktop-file-utils appstream dpkg-dev
         libassimp-dev nodejs
     )

@@ -1,9 +1,10 @@
 #include "ViewText.h"
 
+#include "GeometryError.h"
+#include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
 namespace morvex {
-namespace {
 
 TextShape viewTextShape(const TextViewProperties& properties)
 {
@@ -21,7 +22,10 @@ TextShape viewTextShape(const TextViewProperties& properties)
     return shape;
 }
 
-} // namespace
+TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel)
+{
+    return buildTextGeometry(viewTextShape(properties), cancel);
+}
 
 TextMesh buildViewMesh(const TextViewProperties& properties)
 {
@@ -30,7 +34,11 @@ TextMesh buildViewMesh(const TextViewProperties& properties)
 
 QString drawnFaceName(const TextViewProperties& properties)
 {
-    return resolveFont(viewTextShape(properties).font).faceName;
+    try {
+        return resolveFont(viewTextShape(properties).font).faceName;
+    } catch (const GeometryError&) {
+        return {};  // no font installed: nothing is drawn, so no face draws it
+    }
 }
 
 } // namespace morvex

@@ -3,7 +3,8 @@
 #include "MeshExtruder.h"
 #include "TestFonts.h"
 #include "TextMeshBuilder.h"
-#include "TextOutliner.h"
+#include "TextGeometryBuilder.h"
+#include "TextLayouter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +64,19 @@ class StrikeThroughStem : public ::testing::TestWithParam<TestFont> {};
 TEST_P(StrikeThroughStem, OverlapCoveredOnce)
 {
     const QRawFont& font = testFont(GetParam());
-    TextOutliner outliner(font);
     TextShape shape;
     shape.text = QStringLiteral("I");
     shape.font.strikethrough = true;
-    std::vector<PlacedRegion> regions;
-    outliner.outline(shape, regions);
-    ASSERT_EQ(regions.size(), 2u);
+    const TextGeometry geometry = buildTextGeometry(shape, font);
+    ASSERT_EQ(geometry.placements.size(), 1u) << "the bar and the stem make one merged cluster";
 
-    MeshExtruder extruder;
-    const TextMesh mesh = extruder.extrude(regions, 0.3, MeshExtruder::Placement::AsGiven);
+    const TextMesh mesh = geometry.flatten();
     ASSERT_TRUE(isClosedManifold(mesh));
 
     const quint32 glyph = font.glyphIndexesForString(QStringLiteral("I")).value(0);
     const QRectF box = font.boundingRect(glyph);
     const double stemX = box.center().x() / font.pixelSize();
-    const double barY = outliner.decoration().strikeCentre;
+    const double barY = layOutText(shape, LayoutFaces{font, std::nullopt}).decoration.strikeCentre;
     ASSERT_GT(barY, 0.1);
     EXPECT_EQ(frontCapCoverage(mesh, {stemX + 0.0011, barY + 0.0013}), 1);
     EXPECT_EQ(maxFrontCapCoverage(mesh, 40, 40), 1);

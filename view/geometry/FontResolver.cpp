@@ -3,6 +3,7 @@
 #include "GeometryError.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <array>
@@ -40,6 +41,7 @@ constexpr std::array<FallbackFace, 2> kFallbackFaces{{
     {"DejaVu Sans", QFont::Bold},
 }};
 
+// Fonts for loading one face: per-character fallback off, so the face is the one asked for.
 QFont makeFont(const QString& family, QFont::Weight weight, bool italic)
 {
     QFont font;
@@ -52,6 +54,22 @@ QFont makeFont(const QString& family, QFont::Weight weight, bool italic)
     font.setKerning(true);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
     return font;
+}
+
+// The face for the text layout: the loaded face first, then whatever installed outline font
+// has a character it lacks.
+QFont layoutFontFor(const QRawFont& raw, QFont::Weight weight, bool italic)
+{
+    QFont font = makeFont(raw.familyName(), weight, italic);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+// With no font installed Qt still hands out a "valid" raw font, a box drawer without a
+// family whose accessors crash; QFontInfo tells the two apart without touching it.
+bool hasRealFace(const QFont& font)
+{
+    return !QFontInfo(font).family().isEmpty();
 }
 
 QString faceNameOf(const QRawFont& raw)
@@ -67,7 +85,10 @@ std::optional<QRawFont> loadFamily(const QString& family, QFont::Weight weight, 
 {
     if (family.isEmpty() || !QFontDatabase::hasFamily(family))
         return std::nullopt;
-    QRawFont raw = QRawFont::fromFont(makeFont(family, weight, italic));
+    const QFont font = makeFont(family, weight, italic);
+    if (!hasRealFace(font))
+        return std::nullopt;
+    QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return raw;
@@ -93,16 +114,19 @@ ResolvedFont resolveFont(const FontRequest& request)
         throw GeometryError("resolveFont: needs a QGuiApplication to reach the font database (family \"" +
                             request.family.toStdString() + "\")");
 
-    if (auto raw = loadFamily(request.family, qtFontWeight(request.weight), request.italic))
-        return {*raw, faceNameOf(*raw), false};
+    const QFont::Weight weight = qtFontWeight(request.weight);
+    if (auto raw = loadFamily(request.family, weight, request.italic))
+        return {*raw, layoutFontFor(*raw, weight, request.italic), faceNameOf(*raw), false};
     for (const FallbackFace& face : kFallbackFaces) {
         if (auto raw = loadFamily(QString::fromLatin1(face.family), face.weight, request.italic))
-            return {*raw, faceNameOf(*raw), true};
+            return {*raw, layoutFontFor(*raw, face.weight, request.italic), faceNameOf(*raw), true};
     }
-    QRawFont raw = QRawFont::fromFont(makeFont(QString(), QFont::Black, request.italic));
-    if (!raw.isValid())
-        throw GeometryError("resolveFont: no usable outline font for family \"" + request.family.toStdString() + "\"");
-    return {raw, faceNameOf(raw), true};
+    const QFont anyFont = makeFont(QString(), QFont::Black, request.italic);
+    const QRawFont raw = hasRealFace(anyFont) ? QRawFont::fromFont(anyFont) : QRawFont();
+    if (!raw.isValid() || raw.familyName().isEmpty())
+        throw NoFontError("resolveFont: no installed font can draw text (asked for family \"" +
+                          request.family.toStdString() + "\"); install one, e.g. fonts-lato or fonts-dejavu-core");
+    return {raw, layoutFontFor(raw, QFont::Black, request.italic), faceNameOf(raw), true};
 }
 
 }  // namespace morvex

@@ -11,6 +11,7 @@ namespace morvex {
 // The face that will actually be drawn for a FontRequest.
 struct ResolvedFont {
     QRawFont rawFont;   // unhinted, at FontResolver's layout pixel size
+    QFont layoutFont;   // the same face for Qt's text layout, which may fall back per character
     QString faceName;   // e.g. "Lato Black"
     bool isFallback = false;  // true when the requested family is not installed
 };
@@ -23,6 +24,7 @@ QFont::Weight qtFontWeight(int oleWeight);
 
 // Uses the requested family when the machine has it; otherwise the heaviest sans available:
 // Lato Black, then DejaVu Sans Bold, then whatever QFont picks. Needs a QGuiApplication.
+// Throws NoFontError when the machine has no usable font at all.
 ResolvedFont resolveFont(const FontRequest& request);
 
 }  // namespace morvex

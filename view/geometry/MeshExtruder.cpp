@@ -47,6 +47,23 @@ TextMesh MeshExtruder::extrude(const ContourSet& outlines, double depth, Placeme
     return extrude(std::vector<PlacedRegion>{{&m_singleRegion, 0.0, 0.0}}, depth, placement);
 }
 
+TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, const ExtrusionProfile& profile,
+                               Placement placement)
+{
+    if (!std::isfinite(profile.smoothAngleDegrees))
+        throw GeometryError("MeshExtruder::extrude: the smooth angle must be finite, got " +
+                            std::to_string(profile.smoothAngleDegrees));
+    m_creaseAngleDegrees = std::clamp(profile.smoothAngleDegrees, 0.0, 180.0);
+    try {
+        TextMesh mesh = extrude(regions, profile.depth, placement);
+        m_creaseAngleDegrees = kCreaseAngleDegrees;
+        return mesh;
+    } catch (...) {
+        m_creaseAngleDegrees = kCreaseAngleDegrees;
+        throw;
+    }
+}
+
 TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, double depth, Placement placement)
 {
     if (!(depth >= 0.0) || !std::isfinite(depth))
@@ -249,7 +266,7 @@ void MeshExtruder::addCaps(TextMesh& mesh, float halfDepth) const
 
 std::size_t MeshExtruder::addWalls(TextMesh& mesh, float halfDepth, std::size_t firstVertex, std::size_t firstIndex) const
 {
-    const double creaseCos = std::cos(kCreaseAngleDegrees * std::numbers::pi / 180.0);
+    const double creaseCos = std::cos(m_creaseAngleDegrees * std::numbers::pi / 180.0);
     const std::vector<Point2>& pts = m_boundary.points;
     MeshVertex* const vertices = mesh.vertices.data();
     auto next = static_cast<std::uint32_t>(firstVertex);

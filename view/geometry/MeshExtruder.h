@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContourSet.h"
+#include "ExtrusionProfile.h"
 #include "FilledRegion.h"
 #include "GluTessellator.h"
 #include "TextMesh.h"
@@ -19,10 +20,13 @@ class MeshExtruder {
 public:
     enum class Placement { AsGiven, Centred };
 
-    // Walls bend smoothly across vertices where they turn by less than this; sharper turns
-    // become hard edges with split vertices.
+    // Walls bend smoothly across vertices where they turn by less than the profile's smooth
+    // angle; sharper turns become hard edges with split vertices. This is the angle used when
+    // only a depth is given.
     static constexpr double kCreaseAngleDegrees = 35.0;
 
+    // Uses the profile's depth and smooth angle; its bevel is not drawn here.
+    TextMesh extrude(const std::vector<PlacedRegion>& regions, const ExtrusionProfile& profile, Placement placement);
     TextMesh extrude(const std::vector<PlacedRegion>& regions, double depth, Placement placement);
 
     // Merges and fills arbitrary outlines (non-zero rule), then extrudes them.
@@ -40,6 +44,7 @@ private:
     std::size_t addWalls(TextMesh& mesh, float halfDepth, std::size_t firstVertex, std::size_t firstIndex) const;
 
     GluTessellator m_tessellator;
+    double m_creaseAngleDegrees = kCreaseAngleDegrees;
     // Per build: each region's offset on the grid, centring included.
     std::vector<Point2> m_offsets;
     // Per build: overlap groups (union-find over region indices, then members chained by group).

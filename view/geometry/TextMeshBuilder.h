@@ -1,10 +1,8 @@
 #pragma once
 
-// Outline-to-mesh pipeline for extruded 3D text:
-//   text + font -> shaped glyph outlines (Qt) -> adaptive polygons -> merged boundary (GLU)
-//   -> front/back caps (GLU triangles) + walls with crease-aware normals -> one TextMesh.
-// Units are em (em height 1.0), y up, viewer on +Z; the mesh's bounds are centred on the origin.
-// Fonts, shaped lines and flattened glyphs are cached per thread, so repeated builds are cheap.
+// The text as one closed, centred mesh, for callers that want a single TextMesh (export, tests):
+// buildTextGeometry's placements flattened and moved so that the bounds are centred on the
+// origin in x and y, to within half a step of the geometry grid. Units are em, y up, viewer on +Z.
 
 #include "FontResolver.h"
 #include "TextMesh.h"
@@ -17,11 +15,12 @@ namespace morvex {
 // Resolves shape.font (see resolveFont) and builds the mesh. Needs a QGuiApplication.
 TextMesh buildTextMesh(const TextShape& shape);
 
-// Builds the mesh in an explicit face; shape.font's family, weight and italic are not used,
-// its underline and strikethrough flags are.
+// Builds the mesh in an explicit face with no fallback; shape.font's family, weight and italic
+// are not used, its underline and strikethrough flags are.
 TextMesh buildTextMesh(const TextShape& shape, const QRawFont& font);
 
-// Drops this thread's cached fonts, shaped lines and glyph outlines.
+// Drops this thread's cached fonts and laid-out lines (clearThreadTextCaches); the shared
+// glyph mesh cache is left alone.
 void clearTextMeshCaches();
 
 }  // namespace morvex

@@ -1,7 +1,13 @@
 #pragma once
 
+// The single-face text-to-mesh path that the glyph-placement builder replaced, kept as the
+// reference its flattened meshes are compared with: the whole text laid out in one face, every
+// glyph placed, and one centred mesh extruded from all of them at once.
+
 #include "FilledRegion.h"
 #include "GluTessellator.h"
+#include "TextLayouter.h"
+#include "TextMesh.h"
 #include "TextShape.h"
 
 #include <QRawFont>
@@ -13,21 +19,13 @@
 #include <unordered_map>
 #include <vector>
 
-namespace morvex {
-
-// Under- and strike-through bars of one font, in em relative to the baseline, y up.
-struct LineDecoration {
-    double underlineCentre = 0.0;
-    double underlineThickness = 0.0;
-    double strikeCentre = 0.0;
-    double strikeThickness = 0.0;
-};
+namespace morvex::test {
 
 // Lays text out in one font and places its filled glyphs and bars, in em units, y up.
 // Keeps the shaped lines and filled glyphs it has seen, so repeated text costs little.
-class TextOutliner {
+class ReferenceTextOutliner {
 public:
-    explicit TextOutliner(const QRawFont& font);
+    explicit ReferenceTextOutliner(const QRawFont& font);
 
     const QRawFont& sourceFont() const { return m_sourceFont; }
     double lineSpacing() const { return m_lineSpacing; }
@@ -72,4 +70,7 @@ private:
     std::vector<const ShapedLine*> m_shaped;
 };
 
-}  // namespace morvex
+// The whole reference path: outline, then extrude all regions centred (depth = shape.extrusion).
+TextMesh buildReferenceTextMesh(const TextShape& shape, const QRawFont& font);
+
+}  // namespace morvex::test

@@ -1,8 +1,9 @@
-#include "TextOutliner.h"
+#include "ReferenceTextOutliner.h"
 
 #include "CurveFlattener.h"
 #include "FontResolver.h"
 #include "GeometryError.h"
+#include "MeshExtruder.h"
 
 #include <QGlyphRun>
 #include <QPainterPath>
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace morvex {
+namespace morvex::test {
 namespace {
 
 // Reads a big-endian 16-bit value from an sfnt table; 0 when the table is too short.
@@ -48,10 +49,10 @@ LineDecoration decorationOf(const QRawFont& font, double emScale)
 
 }  // namespace
 
-TextOutliner::TextOutliner(const QRawFont& font) : m_sourceFont(font), m_font(font)
+ReferenceTextOutliner::ReferenceTextOutliner(const QRawFont& font) : m_sourceFont(font), m_font(font)
 {
     if (!font.isValid())
-        throw GeometryError("TextOutliner: the font is not valid (family \"" + font.familyName().toStdString() + "\")");
+        throw GeometryError("ReferenceTextOutliner: the font is not valid (family \"" + font.familyName().toStdString() + "\")");
     if (m_font.pixelSize() != kOutlinePixelSize)
         m_font.setPixelSize(kOutlinePixelSize);
     m_emScale = 1.0 / m_font.pixelSize();
@@ -59,7 +60,7 @@ TextOutliner::TextOutliner(const QRawFont& font) : m_sourceFont(font), m_font(fo
     m_decoration = decorationOf(m_font, m_emScale);
 }
 
-void TextOutliner::splitLines(QStringView text, std::vector<QStringView>& lines)
+void ReferenceTextOutliner::splitLines(QStringView text, std::vector<QStringView>& lines)
 {
     lines.clear();
     qsizetype start = 0;
@@ -75,7 +76,7 @@ void TextOutliner::splitLines(QStringView text, std::vector<QStringView>& lines)
     lines.push_back(text.mid(start));
 }
 
-void TextOutliner::outline(const TextShape& shape, std::vector<PlacedRegion>& out)
+void ReferenceTextOutliner::outline(const TextShape& shape, std::vector<PlacedRegion>& out)
 {
     out.clear();
     m_bars.clear();
@@ -112,14 +113,14 @@ void TextOutliner::outline(const TextShape& shape, std::vector<PlacedRegion>& ou
     }
 }
 
-void TextOutliner::addBar(double left, double centre, double thickness, double width, std::vector<PlacedRegion>& out)
+void ReferenceTextOutliner::addBar(double left, double centre, double thickness, double width, std::vector<PlacedRegion>& out)
 {
     const FilledRegion& bar = m_bars.emplace_back(rectangleRegion(0.0, -0.5 * thickness, width, 0.5 * thickness));
     if (!bar.empty())
         out.push_back({&bar, left, centre});
 }
 
-const TextOutliner::ShapedLine& TextOutliner::shapeLine(QStringView text)
+const ReferenceTextOutliner::ShapedLine& ReferenceTextOutliner::shapeLine(QStringView text)
 {
     QString key = text.toString();
     auto found = m_lines.find(key);
@@ -152,7 +153,7 @@ const TextOutliner::ShapedLine& TextOutliner::shapeLine(QStringView text)
     return m_lines.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
-const FilledRegion& TextOutliner::glyphRegion(std::uint32_t glyph, int quality)
+const FilledRegion& ReferenceTextOutliner::glyphRegion(std::uint32_t glyph, int quality)
 {
     const std::uint64_t key = (static_cast<std::uint64_t>(glyph) << 8) | static_cast<std::uint64_t>(quality);
     auto found = m_glyphs.find(key);
@@ -167,4 +168,13 @@ const FilledRegion& TextOutliner::glyphRegion(std::uint32_t glyph, int quality)
     return m_glyphs.emplace(key, fillRegion(m_glyphOutline, m_tessellator)).first->second;
 }
 
-}  // namespace morvex
+TextMesh buildReferenceTextMesh(const TextShape& shape, const QRawFont& font)
+{
+    ReferenceTextOutliner outliner(font);
+    std::vector<PlacedRegion> regions;
+    outliner.outline(shape, regions);
+    MeshExtruder extruder;
+    return extruder.extrude(regions, shape.extrusion, MeshExtruder::Placement::Centred);
+}
+
+}  // namespace morvex::test

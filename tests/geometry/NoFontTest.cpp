@@ -1,0 +1,62 @@
+// Runs with a fontconfig setup that has no fonts at all (set up by main before Qt starts).
+
+#include "FontResolver.h"
+#include "GeometryError.h"
+#include "TextGeometryBuilder.h"
+#include "TextMeshBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morvex::test {
+namespace {
+
+TEST(NoInstalledFont, ResolvingSaysSoInsteadOfHandingOutAnEmptyFace)
+{
+    FontRequest request;
+    request.family = QStringLiteral("Arial Black");
+    try {
+        (void)resolveFont(request);
+        FAIL() << "a face was resolved with no font installed";
+    } catch (const NoFontError& e) {
+        EXPECT_NE(std::string(e.what()).find("no installed font"), std::string::npos) << e.what();
+    }
+}
+
+TEST(NoInstalledFont, BuildsFailWithTheSameTypedError)
+{
+    TextShape shape;
+    shape.text = QStringLiteral("Morvex");
+    EXPECT_THROW(buildTextGeometry(shape), NoFontError);
+    EXPECT_THROW(buildTextMesh(shape), NoFontError);
+    // And again: nothing half-made was cached by the first attempt.
+    EXPECT_THROW(buildTextGeometry(shape), GeometryError);
+}
+
+}  // namespace
+}  // namespace morvex::test
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 2;
+    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QDir::toNativeSeparators(dir.filePath("cache")).toUtf8() +
+                 "</cachedir></fontconfig>\n");
+    config.close();
+    qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace morvex {
+
+Q_DECLARE_LOGGING_CATEGORY(lcGeometry)
+
+// Warns once per process about a character that is drawn as a box: no installed font has it,
+// or it is not a character at all (an unpaired surrogate, a control, an unassigned code point).
+void reportBoxedCharacter(char32_t codePoint, const char* why);
+
+}  // namespace morvex

@@ -1,0 +1,18 @@
+#include "GlyphSolid.h"
+
+#include "MeshExtruder.h"
+
+#include <vector>
+
+namespace morvex {
+
+TextMesh buildGlyphSolid(const FilledRegion& region, const ExtrusionProfile& profile)
+{
+    if (region.empty())
+        return {};
+    // The extruder keeps its tessellator and scratch buffers between calls; one per thread.
+    thread_local MeshExtruder extruder;
+    return extruder.extrude(std::vector<PlacedRegion>{{&region, 0.0, 0.0}}, profile, MeshExtruder::Placement::AsGiven);
+}
+
+}  // namespace morvex
