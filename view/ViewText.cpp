@@ -19,6 +19,13 @@ TextShape viewTextShape(const TextViewProperties& properties)
     shape.extrusion = properties.number(Property::Extrusion);
     shape.alignment = static_cast<TextAlignment>(properties.integer(Property::Alignment));
     shape.quality = properties.integer(Property::Quality);
+    shape.lineSpacing = properties.number(Property::LineSpacing);
+    shape.letterSpacing = properties.number(Property::LetterSpacing);
+    shape.wrapWidth = properties.number(Property::WrapWidth);
+    shape.profile.bevelSize = properties.number(Property::BevelSize);
+    shape.profile.bevelDepth = properties.number(Property::BevelDepth);
+    shape.profile.bevelSegments = properties.integer(Property::BevelSegments);
+    shape.profile.smoothAngleDegrees = properties.number(Property::SmoothAngle);
     return shape;
 }
 

@@ -103,6 +103,7 @@ TextShape shapeFor(const Text3dRequest& request, const QString& text)
     shape.extrusion = request.profile.depth;
     shape.alignment = request.alignment;
     shape.quality = request.quality;
+    shape.profile = request.profile;
     return shape;
 }
 
@@ -127,11 +128,6 @@ void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
     const double capEm = capitalHeightEm(font.rawFont);
     if (capEm <= 0.0)
         throw Text3dFailure("the face \"" + text(font.faceName) + "\" gives no capital height to scale --height by");
-
-    if (request.profile.bevelled()) {
-        err << "morvex-text3d: note: this build extrudes straight walls; the bevel options are not applied\n";
-        err.flush();
-    }
 
     progress.setStep("building the mesh");
     const TextMesh mesh = exportTextMesh(shapeFor(request, content));

@@ -1,5 +1,6 @@
 #include "GlyphSolid.h"
 
+#include "BevelExtruder.h"
 #include "MeshExtruder.h"
 
 #include <vector>
@@ -10,6 +11,10 @@ TextMesh buildGlyphSolid(const FilledRegion& region, const ExtrusionProfile& pro
 {
     if (region.empty())
         return {};
+    if (profile.bevelled()) {
+        thread_local BevelExtruder bevelled;
+        return bevelled.extrude(region.boundary, profile);
+    }
     // The extruder keeps its tessellator and scratch buffers between calls; one per thread.
     thread_local MeshExtruder extruder;
     return extruder.extrude(std::vector<PlacedRegion>{{&region, 0.0, 0.0}}, profile, MeshExtruder::Placement::AsGiven);
