@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
     fonts-lato fonts-texgyre fonts-dejavu-core
+    qt6-3d-dev # benchmarks only: the Qt 3D extruded-text peer (bench/qt3d-peer)
 )
 
 missing=()

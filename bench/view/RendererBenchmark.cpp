@@ -40,10 +40,10 @@ std::u16string longText(int characters)
     return text;
 }
 
-std::unique_ptr<gl::TextRenderer> makeRenderer(benchmark::State& state)
+std::unique_ptr<gl::TextRenderer> makeRenderer(benchmark::State& state, int samples = ViewLook::kSamples)
 {
     try {
-        return std::make_unique<gl::TextRenderer>();
+        return std::make_unique<gl::TextRenderer>(samples);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return nullptr;
@@ -87,6 +87,22 @@ void animatePlacements(benchmark::State& state)
 }
 BENCHMARK(animatePlacements)
     ->Args({313, 265})->Args({800, 600})->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Without multisampling: what the 4x antialiasing costs on this machine.
+void animateSingleSampled(benchmark::State& state)
+{
+    const auto renderer = makeRenderer(state, 1);
+    if (!renderer)
+        return;
+    TextViewProperties p = designProperties();
+    const TextGeometry geometry = test::placedGlyphs(p);
+    renderer->setGeometry(geometry, 1);
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    animate(state, *renderer, p, geometry.centre(), size, QRect(QPoint(0, 0), size));
+}
+BENCHMARK(animateSingleSampled)
+    ->Args({313, 265})->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same frames from the one merged, centred mesh the view draws today.
