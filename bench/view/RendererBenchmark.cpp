@@ -55,6 +55,8 @@ void animate(benchmark::State& state, gl::TextRenderer& renderer, TextViewProper
              QSize size, QRect part)
 {
     QImage image;
+    // The first frame makes the framebuffer and uploads the meshes: not what a frame costs.
+    renderer.render(makeFrameSettings(p, size, 1.0, centre), image, part);
     double angle = 0.0;
     double pixels = 0.0;
     std::size_t drawn = 0;
