@@ -20,6 +20,7 @@ case "${1:-}" in
         fonts-texgyre fonts-lohit-deva
         desktop-file-utils appstream dpkg-dev
         libassimp-dev nodejs
+        qt6-3d-dev # the Qt 3D extruded-text peer of the benchmarks (bench/qt3d-peer)
     )
     # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
     command -v npm >/dev/null || packages+=(npm)

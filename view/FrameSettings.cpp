@@ -18,7 +18,7 @@ float reducedDegrees(double degrees)
     return static_cast<float>(std::fmod(degrees, 360.0));
 }
 
-QMatrix4x4 modelMatrix(const TextViewProperties& properties)
+QMatrix4x4 modelMatrix(const TextViewProperties& properties, QVector3D centre)
 {
     using enum Property;
     auto f = [&](Property p) { return static_cast<float>(properties.number(p)); };
@@ -31,7 +31,40 @@ QMatrix4x4 modelMatrix(const TextViewProperties& properties)
     m.rotate(reducedDegrees(properties.number(AngleX)), 1.0f, 0.0f, 0.0f);
     m.scale(f(ScaleX), f(ScaleY), f(ScaleZ));
     m.scale(em);
+    m.translate(-centre);
     return m;
+}
+
+FrustumSide frustumSide(const std::array<QVector4D, 8>& corners)
+{
+    // Clip space holds -w <= x, y, z <= w. A box is outside when all its corners fail the same
+    // one of the six inequalities; inside when no corner fails any.
+    int outsideOf[6] = {0, 0, 0, 0, 0, 0};
+    bool anyOut = false;
+    for (const QVector4D& c : corners) {
+        const float w = c.w();
+        const bool out[6] = {c.x() < -w, c.x() > w, c.y() < -w, c.y() > w, c.z() < -w, c.z() > w};
+        for (int plane = 0; plane < 6; ++plane) {
+            outsideOf[plane] += out[plane] ? 1 : 0;
+            anyOut = anyOut || out[plane];
+        }
+    }
+    for (const int count : outsideOf)
+        if (count == 8)
+            return FrustumSide::Outside;
+    return anyOut ? FrustumSide::Partial : FrustumSide::Inside;
+}
+
+FrustumSide frustumSide(const QMatrix4x4& emToClip, QVector3D boxMin, QVector3D boxMax)
+{
+    if (boxMin.x() > boxMax.x() || boxMin.y() > boxMax.y() || boxMin.z() > boxMax.z())
+        return FrustumSide::Outside;
+    std::array<QVector4D, 8> corners;
+    for (int i = 0; i < 8; ++i)
+        corners[static_cast<std::size_t>(i)] =
+            emToClip * QVector4D(i & 1 ? boxMax.x() : boxMin.x(), i & 2 ? boxMax.y() : boxMin.y(),
+                                 i & 4 ? boxMax.z() : boxMin.z(), 1.0f);
+    return frustumSide(corners);
 }
 
 QRect projectedBounds(const FrameSettings& settings, QVector3D boxMin, QVector3D boxMax)
@@ -62,7 +95,8 @@ QRect projectedBounds(const FrameSettings& settings, QVector3D boxMin, QVector3D
     return box.intersected(frame);
 }
 
-FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize, double devicePixelRatio)
+FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize, double devicePixelRatio,
+                                QVector3D centre)
 {
     using enum Property;
     FrameSettings s;
@@ -77,7 +111,7 @@ FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logi
                              static_cast<float>(ViewLook::kNearPlane), static_cast<float>(ViewLook::kFarPlane));
 
     // The camera is at the origin looking down -Z, so the view matrix is the identity.
-    s.modelView = modelMatrix(properties);
+    s.modelView = modelMatrix(properties, centre);
     s.normalMatrix = s.modelView.normalMatrix();
     const QMatrix3x3 linear = s.modelView.toGenericMatrix<3, 3>();
     const double det = linear(0, 0) * (linear(1, 1) * linear(2, 2) - linear(1, 2) * linear(2, 1)) -
@@ -89,11 +123,38 @@ FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logi
                                 static_cast<float>(properties.number(LightY)),
                                 static_cast<float>(properties.number(LightZ)));
     s.foreColor = colorFromBgr(properties.color(ForeColor));
+    s.sideColor = s.foreColor;
     s.backColor = colorFromBgr(properties.color(BackColor));
     s.specular = static_cast<float>(properties.number(Specular));
     s.lighting = properties.flag(Lighting);
     s.transparent = properties.flag(Transparent);
     s.drawPicture = !s.transparent && properties.picture() != nullptr;
+    return s;
+}
+
+FrameSettings cropFrame(const FrameSettings& whole, QRect part)
+{
+    part &= QRect(QPoint(0, 0), whole.pixelSize);
+    FrameSettings s = whole;
+    s.frameOrigin = whole.frameOrigin + part.topLeft();
+    s.pixelSize = part.size();
+    if (part.isEmpty()) {
+        s.pixelSize = QSize(0, 0);
+        return s;
+    }
+    // The part's edges in the whole frame's normalised device coordinates (y up), then the
+    // clip-space scale and shift that stretch them to -1..1: an off-centre frustum.
+    const float width = static_cast<float>(whole.pixelSize.width());
+    const float height = static_cast<float>(whole.pixelSize.height());
+    const float left = 2.0f * static_cast<float>(part.left()) / width - 1.0f;
+    const float right = 2.0f * static_cast<float>(part.right() + 1) / width - 1.0f;
+    const float top = 1.0f - 2.0f * static_cast<float>(part.top()) / height;
+    const float bottom = 1.0f - 2.0f * static_cast<float>(part.bottom() + 1) / height;
+    const QMatrix4x4 crop(2.0f / (right - left), 0.0f, 0.0f, -(right + left) / (right - left),
+                          0.0f, 2.0f / (top - bottom), 0.0f, -(top + bottom) / (top - bottom),
+                          0.0f, 0.0f, 1.0f, 0.0f,
+                          0.0f, 0.0f, 0.0f, 1.0f);
+    s.projection = crop * whole.projection;
     return s;
 }
 

@@ -6,14 +6,9 @@
 
 namespace morvex::gl {
 
-PictureLayer::PictureLayer(Functions& gl)
-    : m_gl(&gl), m_program(gl, QStringLiteral(":/morvex/shaders/picture.vert"),
-                           QStringLiteral(":/morvex/shaders/picture.frag")),
-      m_rectLocation(m_program.uniform("uRect")), m_emptyArray(GlVertexArray::create(gl))
+PictureLayer::PictureLayer(Functions& gl, GLuint program, GLint rectUniform)
+    : m_gl(&gl), m_program(program), m_rectLocation(rectUniform), m_emptyArray(GlVertexArray::create(gl))
 {
-    gl.glUseProgram(m_program.id());
-    gl.glUniform1i(m_program.uniform("uPicture"), 0);
-    gl.glUseProgram(0);
 }
 
 void PictureLayer::setPicture(const PictureObject* picture)
@@ -40,18 +35,20 @@ void PictureLayer::setPicture(const PictureObject* picture)
     m_pictureSize = QSize(picture->width, picture->height);
 }
 
-void PictureLayer::draw(QSize frameSize, double devicePixelRatio)
+void PictureLayer::draw(QSize frameSize, double devicePixelRatio, QPoint frameOrigin)
 {
     if (!hasPicture() || frameSize.isEmpty())
         return;
     Functions& gl = *m_gl;
-    // Frame row 0 is the view's top, at clip y = -1; the picture's row 0 is texture row 0.
-    const float x1 = -1.0f + 2.0f * static_cast<float>(m_pictureSize.width() * devicePixelRatio) /
-                                 static_cast<float>(frameSize.width());
-    const float y1 = -1.0f + 2.0f * static_cast<float>(m_pictureSize.height() * devicePixelRatio) /
-                                 static_cast<float>(frameSize.height());
-    gl.glUseProgram(m_program.id());
-    gl.glUniform4f(m_rectLocation, -1.0f, -1.0f, x1, y1);
+    // Frame row 0 is the top of the drawn part, at clip y = -1; the picture's row 0 is texture
+    // row 0 and sits at the widget's top, frameOrigin above and left of the drawn part.
+    const auto toClip = [](double pixels, int size) { return static_cast<float>(-1.0 + 2.0 * pixels / size); };
+    const float x0 = toClip(-frameOrigin.x(), frameSize.width());
+    const float y0 = toClip(-frameOrigin.y(), frameSize.height());
+    const float x1 = toClip(m_pictureSize.width() * devicePixelRatio - frameOrigin.x(), frameSize.width());
+    const float y1 = toClip(m_pictureSize.height() * devicePixelRatio - frameOrigin.y(), frameSize.height());
+    gl.glUseProgram(m_program);
+    gl.glUniform4f(m_rectLocation, x0, y0, x1, y1);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, m_texture.id());
     gl.glBindVertexArray(m_emptyArray.id());
@@ -64,7 +61,7 @@ void PictureLayer::reset() noexcept
 {
     m_texture.reset();
     m_emptyArray.reset();
-    m_program.reset();
+    m_program = 0;
     m_pictureSize = QSize();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GlHandle.h"
-#include "ShaderProgram.h"
 
+#include <QPoint>
 #include <QSize>
 
 namespace morvex {
@@ -11,23 +11,26 @@ class PictureObject;
 
 namespace morvex::gl {
 
-// The background picture: a texture drawn unscaled at the frame's top-left corner.
+// The background picture: a texture drawn unscaled at the widget's top-left corner, with the
+// program every view shares.
 class PictureLayer {
 public:
     PictureLayer() = default;
-    explicit PictureLayer(Functions& gl);
+    // program draws a texture into the rectangle of its uniform rectUniform.
+    PictureLayer(Functions& gl, GLuint program, GLint rectUniform);
 
     // Uploads the picture's pixels, or forgets them when picture is null.
     void setPicture(const PictureObject* picture);
     bool hasPicture() const noexcept { return !m_pictureSize.isEmpty(); }
     // Draws into the bound framebuffer of frameSize device pixels, which is drawn upside down
-    // (its first row is the top of the view).
-    void draw(QSize frameSize, double devicePixelRatio);
+    // (its first row is the top of the view). frameOrigin is where the framebuffer's first pixel
+    // lies in the widget's whole frame (not (0, 0) when only a visible part is drawn).
+    void draw(QSize frameSize, double devicePixelRatio, QPoint frameOrigin = {});
     void reset() noexcept;
 
 private:
     Functions* m_gl = nullptr;
-    ShaderProgram m_program;
+    GLuint m_program = 0;
     GLint m_rectLocation = -1;
     GlVertexArray m_emptyArray; // core profile draws need a bound vertex array
     GlTexture m_texture;

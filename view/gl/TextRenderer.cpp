@@ -1,127 +1,83 @@
 #include "TextRenderer.h"
 
-#include "MeshBuffers.h"
 #include "GlErrors.h"
 #include "PictureLayer.h"
 #include "RenderTarget.h"
-#include "ShaderProgram.h"
 
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLVersionFunctionsFactory>
-#include <QSurfaceFormat>
 
 #include <algorithm>
-#include <string>
+#include <cstring>
 
 namespace morvex::gl {
-namespace {
-
-std::string versionText(const QSurfaceFormat& format)
-{
-    const char* profile = format.profile() == QSurfaceFormat::CoreProfile            ? " core"
-                          : format.profile() == QSurfaceFormat::CompatibilityProfile ? " compatibility"
-                                                                                     : "";
-    return std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion()) + profile;
-}
-
-} // namespace
 
 TextRenderer::TextRenderer(int wantedSamples)
+    : m_context(RenderContext::acquire()), m_wantedSamples(wantedSamples)
 {
-    if (qEnvironmentVariableIsSet(kDisableVariable))
-        throw OpenGLUnavailableError(std::string("create OpenGL context: turned off by ") + kDisableVariable);
-
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(0); // frames go to our own framebuffers
-    format.setSamples(0);
-
-    m_context = std::make_unique<QOpenGLContext>();
-    m_context->setFormat(format);
-    if (!m_context->create())
-        throw OpenGLUnavailableError("create OpenGL context: the platform made none");
-    const QSurfaceFormat actual = m_context->format();
-    if (m_context->isOpenGLES() || actual.profile() != QSurfaceFormat::CoreProfile ||
-        qMakePair(actual.majorVersion(), actual.minorVersion()) < qMakePair(3, 3))
-        throw OpenGLUnavailableError("create OpenGL context: asked for 3.3 core, got " + versionText(actual) +
-                                     (m_context->isOpenGLES() ? " ES" : ""));
-
-    m_surface = std::make_unique<QOffscreenSurface>();
-    m_surface->setFormat(actual);
-    m_surface->create();
-    if (!m_surface->isValid())
-        throw OpenGLUnavailableError("create offscreen surface: the platform made none");
-    makeCurrent();
-
-    m_gl = QOpenGLVersionFunctionsFactory::get<Functions>(m_context.get());
-    if (!m_gl || !m_gl->initializeOpenGLFunctions())
-        throw OpenGLUnavailableError("resolve OpenGL 3.3 core functions: some are missing");
-
-    m_textProgram = std::make_unique<ShaderProgram>(*m_gl, QStringLiteral(":/morvex/shaders/text.vert"),
-                                                    QStringLiteral(":/morvex/shaders/text.frag"));
-    const ShaderProgram& p = *m_textProgram;
-    m_uniforms = {p.uniform("uModelView"), p.uniform("uProjection"), p.uniform("uNormalMatrix"),
-                  p.uniform("uColor"),     p.uniform("uLightPosition"), p.uniform("uLighting"),
-                  p.uniform("uAmbient"),   p.uniform("uSpecular"),   p.uniform("uShininess")};
-    m_mesh = std::make_unique<MeshBuffers>(*m_gl);
-    m_picture = std::make_unique<PictureLayer>(*m_gl);
-    m_target = std::make_unique<RenderTarget>(*m_gl, wantedSamples);
-    m_target->bindForDrawing(QSize(16, 16)); // fails here, not at the first frame, if no framebuffer works
-
-    // Our objects die with the context at the latest, whoever ends it.
-    m_contextGoing = QObject::connect(m_context.get(), &QOpenGLContext::aboutToBeDestroyed,
-                                      [this] { releaseResources(); });
+    m_context->makeCurrent();
+    m_samples = m_context->samplesFor(wantedSamples);
+    Functions& gl = m_context->gl();
+    m_instances = GlBuffer::create(gl);
+    m_picture = std::make_unique<PictureLayer>(gl, m_context->pictureProgram().id(), m_context->pictureRectUniform());
+    m_releaseListener = m_context->addReleaseListener([this] { releaseResources(); });
 }
 
 TextRenderer::~TextRenderer()
 {
-    releaseResources();
-    QObject::disconnect(m_contextGoing);
-}
-
-void TextRenderer::makeCurrent()
-{
-    if (!m_context->makeCurrent(m_surface.get()))
-        throw OpenGLUnavailableError("make OpenGL context current: refused");
+    if (m_context->alive()) {
+        try {
+            m_context->makeCurrent();
+            releaseResources();
+        } catch (const OpenGLUnavailableError&) {
+            // The context cannot be made current any more; its objects go with it.
+        }
+    }
+    m_context->removeReleaseListener(m_releaseListener);
 }
 
 void TextRenderer::releaseResources() noexcept
 {
-    if (!m_context || !m_gl)
+    m_target.reset();
+    m_picture.reset();
+    m_instances.reset();
+    m_instancesValid = false;
+}
+
+void TextRenderer::setGeometry(const TextGeometry& geometry, std::uint64_t version)
+{
+    if (m_version == version)
         return;
-    if (m_context->makeCurrent(m_surface.get())) {
-        m_target.reset();
-        m_picture.reset();
-        m_mesh.reset();
-        m_textProgram.reset();
-        m_context->doneCurrent();
-    }
-    m_gl = nullptr;
+    m_batches.assign(geometry);
+    m_version = version;
 }
 
 void TextRenderer::setMesh(const TextMesh& mesh)
 {
-    makeCurrent();
-    m_mesh->upload(mesh);
-    m_meshMin = mesh.empty() ? QVector3D(1, 1, 1) : mesh.boundsMin;
-    m_meshMax = mesh.empty() ? QVector3D(0, 0, 0) : mesh.boundsMax;
+    TextGeometry geometry;
+    if (!mesh.empty()) {
+        auto glyph = std::make_shared<GlyphMesh>();
+        glyph->mesh = mesh;
+        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0});
+        geometry.boundsMin = mesh.boundsMin;
+        geometry.boundsMax = mesh.boundsMax;
+    }
+    m_batches.assign(geometry);
+    m_version.reset();
 }
 
 void TextRenderer::setPicture(const PictureObject* picture)
 {
-    makeCurrent();
-    m_picture->setPicture(picture);
+    m_context->makeCurrent();
+    if (m_picture)
+        m_picture->setPicture(picture);
     m_lastBackground.reset();
 }
 
 QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
 {
     const QRect whole(QPoint(0, 0), s.pixelSize);
-    const QRect text = projectedBounds(s, m_meshMin, m_meshMax);
-    const Background background{s.pixelSize, s.transparent, s.backColor, s.drawPicture};
+    const QRect text = projectedBounds(s, m_batches.boundsMin(), m_batches.boundsMax());
+    const Background background{s.pixelSize, s.frameOrigin, s.transparent, s.backColor, s.drawPicture};
     // The old text's pixels are only known to be in image when image is the one we drew
     // into last (a detached copy holds the same pixels at another address).
     const bool sameImage = image.size() == s.pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied &&
@@ -132,25 +88,51 @@ QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
     return region;
 }
 
-void TextRenderer::render(const FrameSettings& s, QImage& image)
+void TextRenderer::render(const FrameSettings& settings, QImage& image)
 {
-    if (s.pixelSize.isEmpty())
-        return;
-    makeCurrent();
-    Functions& gl = *m_gl;
-    m_target->bindForDrawing(s.pixelSize);
-    const QRect region = damagedRegion(s, image);
+    render(settings, image, QRect(QPoint(0, 0), settings.pixelSize));
+}
 
-    // Every piece of state a frame depends on is set here, each frame. Only the region the
-    // text covered or covers now is cleared, drawn and read back; the rest of the frame
-    // stays as the last one left it.
+void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visibleRect)
+{
+    if (whole.pixelSize.isEmpty())
+        return;
+    const QRect wholeRect(QPoint(0, 0), whole.pixelSize);
+    const QRect part = visibleRect & wholeRect;
+    if (part.isEmpty()) {
+        image = QImage();
+        m_lastImageBits = nullptr;
+        m_lastBackground.reset();
+        m_stats = {};
+        return;
+    }
+    const FrameSettings s = part == wholeRect ? whole : cropFrame(whole, part);
+
+    m_context->makeCurrent();
+    if (!m_instances)
+        throw OpenGLUnavailableError("draw frame: the renderer's OpenGL objects are gone");
+    Functions& gl = m_context->gl();
+    if (!m_target || m_targetSize != s.pixelSize) {
+        m_target = m_context->target(s.pixelSize, m_wantedSamples);
+        m_targetSize = s.pixelSize;
+    }
+    m_target->bindForDrawing(s.pixelSize);
+    m_samples = m_target->samples();
+    const QRect region = damagedRegion(s, image);
+    m_stats = {};
+    m_stats.region = region;
+
+    // Every piece of state a frame depends on is set here, each frame: the framebuffer is
+    // shared, and its pixels outside the region belong to whichever view drew last. Only the
+    // region the text covered or covers now is cleared, drawn and read back; the rest of the
+    // image stays as the last frame left it.
     gl.glEnable(GL_SCISSOR_TEST);
     gl.glScissor(region.x(), region.y(), std::max(region.width(), 0), std::max(region.height(), 0));
     gl.glDisable(GL_STENCIL_TEST);
     gl.glDisable(GL_BLEND);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDepthMask(GL_TRUE);
-    if (m_target->samples() > 1)
+    if (m_samples > 1)
         gl.glEnable(GL_MULTISAMPLE);
     if (s.transparent)
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -159,14 +141,47 @@ void TextRenderer::render(const FrameSettings& s, QImage& image)
     gl.glClearDepth(1.0);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (s.drawPicture) {
+    if (s.drawPicture && m_picture) {
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
         gl.glEnable(GL_BLEND);
         gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied over the back colour
-        m_picture->draw(s.pixelSize, s.devicePixelRatio);
+        m_picture->draw(s.pixelSize, s.devicePixelRatio, s.frameOrigin);
         gl.glDisable(GL_BLEND);
     }
+
+    drawText(s);
+
+    m_target->readInto(image, region);
+    gl.glDisable(GL_SCISSOR_TEST);
+    image.setDevicePixelRatio(s.devicePixelRatio);
+    m_lastImageBits = image.constBits();
+}
+
+void TextRenderer::drawText(const FrameSettings& s)
+{
+    Functions& gl = m_context->gl();
+    m_batches.selectVisible(s.projection * s.modelView, m_runs, m_offsets);
+    if (m_runs.empty())
+        return;
+    if (!m_instancesValid || m_offsets != m_uploadedOffsets) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_instances.id());
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_offsets.size() * sizeof(float)), m_offsets.data(),
+                        GL_DYNAMIC_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uploadedOffsets = m_offsets;
+        m_instancesValid = true;
+    }
+
+    GpuMeshCache& meshes = m_context->meshes();
+    meshes.beginFrame();
+    const std::uint64_t uploadsBefore = meshes.uploadCount();
+    std::vector<const GpuMesh*> gpu;
+    gpu.reserve(m_runs.size());
+    for (const InstanceBatches::Run& run : m_runs)
+        gpu.push_back(&meshes.acquire(m_batches.batches()[run.batch].mesh));
+    m_stats.meshUploads = meshes.uploadCount() - uploadsBefore;
+    m_stats.drawnPlacements = m_offsets.size() / 2;
 
     // Drawn upside down so that glReadPixels, which starts at the bottom row, delivers the
     // top row first. The flip turns the winding over: front faces are clockwise on screen
@@ -180,38 +195,51 @@ void TextRenderer::render(const FrameSettings& s, QImage& image)
     gl.glCullFace(GL_BACK);
     gl.glFrontFace(s.mirrored ? GL_CCW : GL_CW);
 
-    gl.glUseProgram(m_textProgram->id());
-    gl.glUniformMatrix4fv(m_uniforms.modelView, 1, GL_FALSE, s.modelView.constData());
-    gl.glUniformMatrix4fv(m_uniforms.projection, 1, GL_FALSE, projection.constData());
-    gl.glUniformMatrix3fv(m_uniforms.normalMatrix, 1, GL_FALSE, s.normalMatrix.constData());
-    gl.glUniform3f(m_uniforms.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
-    gl.glUniform3f(m_uniforms.lightPosition, s.lightPosition.x(), s.lightPosition.y(), s.lightPosition.z());
-    gl.glUniform1i(m_uniforms.lighting, s.lighting ? 1 : 0);
-    gl.glUniform1f(m_uniforms.ambient, ViewLook::kAmbient);
-    gl.glUniform1f(m_uniforms.specular, s.specular);
-    gl.glUniform1f(m_uniforms.shininess, ViewLook::kShininess);
-    m_mesh->draw();
+    const RenderContext::TextUniforms& u = m_context->textUniforms();
+    gl.glUseProgram(m_context->textProgram().id());
+    gl.glUniformMatrix4fv(u.modelView, 1, GL_FALSE, s.modelView.constData());
+    gl.glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.constData());
+    gl.glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, s.normalMatrix.constData());
+    gl.glUniform3f(u.lightPosition, s.lightPosition.x(), s.lightPosition.y(), s.lightPosition.z());
+    gl.glUniform1i(u.lighting, s.lighting ? 1 : 0);
+    gl.glUniform1f(u.ambient, ViewLook::kAmbient);
+    gl.glUniform1f(u.specular, s.specular);
+    gl.glUniform1f(u.shininess, ViewLook::kShininess);
+
+    // Each mesh's indices hold its caps first, then its sides: one colour and one range each
+    // when the two materials differ, the whole range at once when they do not.
+    enum class Range { All, Caps, Sides };
+    const auto drawRange = [&](Range range) {
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            const GpuMesh& mesh = *gpu[i];
+            const GLsizei first = range == Range::Sides ? mesh.faceIndexCount : 0;
+            const GLsizei end = range == Range::Caps ? mesh.faceIndexCount : mesh.indexCount;
+            if (end <= first)
+                continue;
+            gl.glBindVertexArray(mesh.vertexArray.id());
+            gl.glBindBuffer(GL_ARRAY_BUFFER, m_instances.id());
+            gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0,
+                                     reinterpret_cast<const void*>(m_runs[i].firstInstance * 2 * sizeof(float)));
+            gl.glDrawElementsInstanced(GL_TRIANGLES, end - first, GL_UNSIGNED_INT,
+                                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) *
+                                                                     sizeof(std::uint32_t)),
+                                       static_cast<GLsizei>(m_runs[i].count));
+            ++m_stats.drawCalls;
+        }
+    };
+    if (s.sideColor == s.foreColor) {
+        gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
+        drawRange(Range::All);
+    } else {
+        gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
+        drawRange(Range::Caps);
+        gl.glUniform3f(u.color, s.sideColor.x(), s.sideColor.y(), s.sideColor.z());
+        drawRange(Range::Sides);
+    }
+    gl.glBindVertexArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glUseProgram(0);
-
-    m_target->readInto(image, region);
-    gl.glDisable(GL_SCISSOR_TEST);
-    image.setDevicePixelRatio(s.devicePixelRatio);
-    m_lastImageBits = image.constBits();
-}
-
-int TextRenderer::samples() const noexcept
-{
-    return m_target ? m_target->samples() : 0;
-}
-
-std::size_t TextRenderer::triangleCount() const noexcept
-{
-    return m_mesh ? m_mesh->triangleCount() : 0;
-}
-
-std::size_t TextRenderer::vertexCount() const noexcept
-{
-    return m_mesh ? m_mesh->vertexCount() : 0;
+    meshes.trim();
 }
 
 } // namespace morvex::gl

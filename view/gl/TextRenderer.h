@@ -1,24 +1,27 @@
 #pragma once
 
-// The OpenGL 3.3 core renderer of the 3D text view. It owns its own context and draws into
-// an offscreen framebuffer (4x multisampled when available) whose pixels it reads back
-// into a premultiplied image for the widget to paint. This is the only place that calls gl*.
+// The OpenGL 3.3 core renderer of one 3D text view. It draws the view's glyph placements into
+// an offscreen framebuffer (4x multisampled when available) and reads the pixels back into a
+// premultiplied image for the widget to paint. The context, the shaders, the glyph meshes on
+// the GPU and the framebuffers are shared by every view of the process (RenderContext); a
+// renderer keeps only its instance offsets and its background picture. Only view/gl calls gl*.
 
 #include "FrameSettings.h"
 #include "GlHandle.h"
+#include "InstanceBatches.h"
+#include "RenderContext.h"
+#include "TextGeometry.h"
 #include "TextMesh.h"
 
 #include <QImage>
-#include <QMetaObject>
 #include <QRect>
 #include <QVector3D>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
-
-class QOffscreenSurface;
-class QOpenGLContext;
+#include <vector>
 
 namespace morvex {
 class PictureObject;
@@ -26,25 +29,36 @@ class PictureObject;
 
 namespace morvex::gl {
 
-class RenderTarget;
-class MeshBuffers;
 class PictureLayer;
-class ShaderProgram;
+class RenderTarget;
 
 class TextRenderer {
 public:
     // Set (to anything) in the environment, it makes every renderer fail as if the machine
     // had no OpenGL: for checking the view's fallback.
-    static constexpr const char* kDisableVariable = "MORVEX_NO_OPENGL";
+    static constexpr const char* kDisableVariable = RenderContext::kDisableVariable;
 
-    // Makes the context, the shaders and the framebuffer. Throws OpenGLUnavailableError when
-    // OpenGL 3.3 core is not available, ShaderError when a shader does not build.
+    // What the last frame cost.
+    struct FrameStats {
+        std::size_t drawnPlacements = 0; // placements not culled
+        std::size_t drawCalls = 0;
+        std::uint64_t meshUploads = 0; // glyph meshes that had to go to the GPU for it
+        QRect region;                  // pixels cleared, drawn and read back (of the drawn part)
+    };
+
+    // Joins (or makes) the process's shared context and checks that a framebuffer works.
+    // Throws OpenGLUnavailableError when OpenGL 3.3 core is not available, ShaderError when a
+    // shader does not build.
     explicit TextRenderer(int wantedSamples = ViewLook::kSamples);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // Uploads the mesh, replacing the previous one.
+    // The placements to draw from now on. version names the geometry: a call with the version
+    // already shown does nothing, so the caller may pass its current geometry every frame.
+    // Meshes are uploaded when first drawn, and only those not on the GPU yet.
+    void setGeometry(const TextGeometry& geometry, std::uint64_t version);
+    // One mesh drawn where it is (a geometry of one placement at the origin).
     void setMesh(const TextMesh& mesh);
     void setPicture(const PictureObject* picture);
 
@@ -52,21 +66,28 @@ public:
     // as ARGB32_Premultiplied with the image's device pixel ratio set. image must hold the
     // frame this renderer drew last (or anything else of another size): when only the text
     // moved, only the pixels its old and new bounds cover are drawn and read again.
+    // settings.modelView must move the geometry's centre to Position (makeFrameSettings with
+    // the geometry's centre()).
     void render(const FrameSettings& settings, QImage& image);
+    // The same for the part visibleRect (device pixels of the whole frame, clipped to it) of
+    // the frame: image becomes that part alone, visibleRect.size() pixels, to be painted at
+    // visibleRect's top-left. Costs what the part shows, not what the whole widget would.
+    // An empty part leaves image null.
+    void render(const FrameSettings& settings, QImage& image, QRect visibleRect);
 
-    int samples() const noexcept;
-    std::size_t triangleCount() const noexcept;
-    std::size_t vertexCount() const noexcept;
+    int samples() const noexcept { return m_samples; }
+    // Of all placements of the geometry as set.
+    std::size_t triangleCount() const noexcept { return m_batches.triangleCount(); }
+    std::size_t vertexCount() const noexcept { return m_batches.vertexCount(); }
+    const FrameStats& lastFrameStats() const noexcept { return m_stats; }
+    // The context this renderer draws with (shared by every renderer of the process).
+    RenderContext& context() const noexcept { return *m_context; }
 
 private:
-    struct TextUniforms {
-        GLint modelView = -1, projection = -1, normalMatrix = -1;
-        GLint color = -1, lightPosition = -1, lighting = -1, ambient = -1, specular = -1, shininess = -1;
-    };
-
     // What the whole frame's background depends on; when it changes, the frame is redrawn whole.
     struct Background {
         QSize pixelSize;
+        QPoint frameOrigin;
         bool transparent = false;
         QVector3D backColor;
         bool drawPicture = false;
@@ -74,21 +95,26 @@ private:
     };
 
     QRect damagedRegion(const FrameSettings& settings, const QImage& image);
-    void makeCurrent();
+    void drawText(const FrameSettings& settings);
     void releaseResources() noexcept;
 
-    std::unique_ptr<QOffscreenSurface> m_surface; // outlives the context
-    std::unique_ptr<QOpenGLContext> m_context;
-    QMetaObject::Connection m_contextGoing;
-    Functions* m_gl = nullptr;
-    std::unique_ptr<ShaderProgram> m_textProgram;
-    TextUniforms m_uniforms;
-    std::unique_ptr<MeshBuffers> m_mesh;
+    std::shared_ptr<RenderContext> m_context;
+    int m_releaseListener = 0;
+    int m_wantedSamples = 1;
+    int m_samples = 1;
+    GlBuffer m_instances; // dx, dy of the placements drawn last
     std::unique_ptr<PictureLayer> m_picture;
-    std::unique_ptr<RenderTarget> m_target;
+    std::shared_ptr<RenderTarget> m_target;
+    QSize m_targetSize;
 
-    QVector3D m_meshMin{1, 1, 1}; // bounds of the uploaded mesh; empty until one is set
-    QVector3D m_meshMax{0, 0, 0};
+    InstanceBatches m_batches;
+    std::optional<std::uint64_t> m_version; // unset: geometry given without a version
+    std::vector<InstanceBatches::Run> m_runs;
+    std::vector<float> m_offsets;
+    std::vector<float> m_uploadedOffsets; // what m_instances holds
+    bool m_instancesValid = false;
+    FrameStats m_stats;
+
     std::optional<Background> m_lastBackground; // unset: the next frame is drawn whole
     QRect m_lastTextRegion;
     const uchar* m_lastImageBits = nullptr; // the image the last frame went into
