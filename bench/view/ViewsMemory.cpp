@@ -4,7 +4,8 @@
 // (bench/views-memory.sh). Needs an X display.
 
 #include "SavedStateRecord.h"
-#include "TextView.h"
+#include <morvex/TextView.h>
+#include "TextViewControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,8 +49,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < views; ++i) {
         auto* view = new morvex::TextView(&window);
         view->setFixedSize(313, 265);
-        view->restore(morvex::savedStateStream());
-        view->properties().set(morvex::Property::Text, morvex::Variant::string(u"Morvex\rActiveX"));
+        morvex::viewControl(*view).restore(morvex::savedStateStream());
+        view->setText(QStringLiteral("Morvex\rActiveX"));
         grid->addWidget(view, i / 4, i % 4);
         shown.push_back(view);
     }
