@@ -1,5 +1,5 @@
-// The built program driven from outside on an X display: real clicks through xdotool, real
-// pixels from the screen.
+// The built program driven from outside on an X display of the test's own: real clicks
+// through xdotool, real pixels from the program's window.
 
 #include "SkyPicture.h"
 
@@ -64,16 +64,21 @@ public:
 
     bool started() { return m_process.waitForStarted(10000); }
 
-    // Waits for the program's visible window; false when it did not appear in time.
+    // Waits for the visible window of this program's process: the display is the test's own,
+    // but the window is still told apart by its process, not by its title.
     bool findWindow()
     {
-        const auto found = runTool(QStringLiteral("xdotool"),
-                                   {"search", "--sync", "--all", "--onlyvisible", "--pid",
-                                    QString::number(m_process.processId()), "--name", "^Morvex ActiveX Demo$"});
+        const auto found = runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
+                                                               QString::number(m_process.processId())});
         if (!found)
             return false;
         m_window = found->section(QLatin1Char('\n'), 0, 0).trimmed();
         return !m_window.isEmpty();
+    }
+
+    QString title() const
+    {
+        return runTool(QStringLiteral("xdotool"), {"getwindowname", m_window}).value_or(QString()).trimmed();
     }
 
     // The client area in screen coordinates.
@@ -105,12 +110,11 @@ public:
             .has_value();
     }
 
-    // What the screen shows of a rectangle of the client area.
+    // What the program's window shows in a rectangle of its client area.
     QImage grab(const QRect& client) const
     {
-        const QRect window = geometry();
         return QGuiApplication::primaryScreen()
-            ->grabWindow(0, window.x() + client.x(), window.y() + client.y(), client.width(), client.height())
+            ->grabWindow(m_window.toULongLong(), client.x(), client.y(), client.width(), client.height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
@@ -149,6 +153,7 @@ double covered(const QImage& image)
 const QRect kView(8, 8, 313, 265);
 const QRect kViewCorner(9, 9, 6, 6);
 const QPoint kTransparent(8 + 40, 280 + 6);
+const QPoint kTransparentRightEnd(8 + 130, 280 + 11); // beyond the caption, inside the box's rectangle
 const QPoint kRotateY(80 + 30, 304 + 6);
 const QPoint kPositionZ(224 + 30, 304 + 6);
 const QPoint kRest(152 + 36, 280 + 10);
@@ -160,6 +165,7 @@ TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
     DemoProgram demo;
     ASSERT_TRUE(demo.started()) << demo.process().errorString().toStdString();
     ASSERT_TRUE(demo.findWindow()) << "no demo window appeared";
+    EXPECT_EQ(demo.title(), "Morvex ActiveX Demo");
     EXPECT_EQ(demo.geometry(), QRect(70, 98, 327, 325));
     pause(500);
 
@@ -174,15 +180,15 @@ TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
     pause(400);
     EXPECT_GT(changed(turned, demo.grab(kView)), 0.01);
 
-    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked, it is
-    // covered again.
+    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked (by a click
+    // on the far end of the box's rectangle), it is covered again.
     const QImage sky = morvex::skyPicture().copy(kViewCorner).convertToFormat(QImage::Format_RGB32);
     const QImage opaqueCorner = demo.grab(kViewCorner);
     EXPECT_GT(changed(opaqueCorner, sky), 0.5);
     ASSERT_TRUE(demo.click(kTransparent));
     pause(300);
     EXPECT_EQ(changed(sky, demo.grab(kViewCorner)), 0.0);
-    ASSERT_TRUE(demo.click(kTransparent));
+    ASSERT_TRUE(demo.click(kTransparentRightEnd));
     pause(300);
     EXPECT_EQ(changed(opaqueCorner, demo.grab(kViewCorner)), 0.0);
 
