@@ -3,7 +3,8 @@
 #   1. a normal build and its tests,
 #   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
 #   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60).
-# Tests that render need an X display: they run under xvfb-run with a 24-bit screen.
+# Tests run in parallel; those that render start an X server of their own
+# (tests/support/with-display.sh), so no display is needed here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,8 +13,7 @@ bash scripts/install-deps.sh
 
 run_tests() {
     local dir=$1
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir "$dir" --output-on-failure --timeout 300
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)"
 }
 
 echo "== normal build"
