@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test:
 #   1. a normal build and its tests,
 #   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
-#   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60).
+#   3. the fuzzers, saved state and text to mesh, each for a bounded time
+#      (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh).
 # Tests run in parallel; those that render start an X server of their own
 # (tests/support/with-display.sh), so no display is needed here.
 set -euo pipefail
@@ -31,7 +32,7 @@ run_tests build-asan
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 if [ -x fuzz/run.sh ]; then
-    echo "== fuzzing the saved-state reader for ${MORVEX_FUZZ_SECONDS:-60} s"
+    echo "== fuzzing the saved-state reader and text to mesh for ${MORVEX_FUZZ_SECONDS:-60} s each"
     bash fuzz/run.sh "${MORVEX_FUZZ_SECONDS:-60}"
 fi
 echo "== all tests passed"
