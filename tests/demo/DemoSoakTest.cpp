@@ -27,15 +27,12 @@
 namespace morvex {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-// Every property call is several times slower under the sanitizers; a fifth of the run still
-// passes through hundreds of depth sweeps and full turns.
-constexpr int kTicks = 20'000;
+constexpr int kTicks = 100'000;
+#if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer keeps freed memory in quarantine (256 MB by default) before reusing
 // it, so resident memory grows by design; the leak checker at exit stands in for the bound.
 constexpr bool kCheckMemory = false;
 #else
-constexpr int kTicks = 100'000;
 constexpr bool kCheckMemory = true;
 #endif
 constexpr int kTicksPerFrame = 100; // the handler and the writes run every tick, a frame now and then
