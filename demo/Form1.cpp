@@ -2,6 +2,7 @@
 
 #include "CheckBoxValue.h"
 #include "DemoStyle.h"
+#include "DesignCheckBox.h"
 #include "Errors.h"
 #include "UnhandledError.h"
 
@@ -92,7 +93,7 @@ void Form1::createControl(const ControlDesign& design, const ViewFactory& makeVi
     QWidget* widget = nullptr;
     switch (design.kind) {
     case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(caption, this);
+        auto* box = new DesignCheckBox(caption, this);
         // Check boxes fill their rectangle with the button face colour, as classic controls
         // do, so the caption stays legible over the picture.
         box->setAutoFillBackground(true);

@@ -1,34 +1,75 @@
 #!/usr/bin/env bash
-# Builds the saved-state fuzzer into build-fuzz/ and runs it for SECONDS (default 60) on a
-# copy of the seed corpus in a temporary directory. Crash inputs are kept in
-# build-fuzz/artifacts/. Exits non-zero when the fuzzer finds a crash.
-#   fuzz/run.sh [SECONDS]
+# Builds the fuzzers into build-fuzz/ and runs each for SECONDS (default 60) on a copy of its
+# corpus, every input of which is tried first:
+#   saved_state_fuzzer  on fuzz/corpus/       (seeds made from the record)
+#   text_mesh_fuzzer    on fuzz/text-corpus/  (seeds, and every input that ever failed)
+# A failing input (crash, sanitizer report, timeout, memory limit) is kept in
+# build-fuzz/artifacts/ and copied into the fuzzer's corpus directory, to be committed with
+# its fix so that it is tried on every later run. Exits non-zero when a fuzzer fails.
+#   fuzz/run.sh [SECONDS] [FUZZER...]
+# MORVEX_TEXT_FUZZ_TIMEOUT: seconds one text may take (default 1: 2,000 marks on one letter
+# must take well under 100 ms, and a text of the longest length tried, 16,384 units, scales
+# to a 1 MB text built in 10 s).
 set -euo pipefail
 seconds=${1:-60}
+shift || true
+fuzzers=("$@")
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(saved_state_fuzzer text_mesh_fuzzer)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DMORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build "$build" --parallel 2 --target saved_state_fuzzer -- --no-print-directory
+cmake --build "$build" --parallel 2 --target "${fuzzers[@]}" -- --no-print-directory
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$root/fuzz/corpus" "$work/corpus"
 mkdir -p "$build/artifacts"
+# Allocations that font and system libraries keep for the life of the process.
+export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-status=0
-start=$(date +%s)
-"$build/fuzz/saved_state_fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$work/log" 2>&1 || status=$?
-elapsed=$(( $(date +%s) - start ))
+# run_fuzzer NAME CORPUS_DIR LIBFUZZER_OPTIONS...
+run_fuzzer() {
+    local name=$1 corpus=$2
+    shift 2
+    local log="$work/$name.log" copy="$work/$name-corpus" artifacts="$build/artifacts/$name-"
+    cp -r "$corpus" "$copy"
+    local status=0 start elapsed
+    start=$(date +%s)
+    "$build/fuzz/$name" "$copy" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$artifacts" "$@" >"$log" 2>&1 || status=$?
+    elapsed=$(( $(date +%s) - start ))
+    local executions rate
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        local input
+        input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
+        if [ -n "$input" ] && [ -f "$input" ]; then
+            local base kept
+            base=$(basename "$input")
+            kept="$corpus/found-${base#"$name-"}"
+            cp "$input" "$kept"
+            echo "$name: the failing input is kept as $kept (commit it with the fix)" >&2
+        fi
+        echo "$name: FAILED (exit $status) after ${elapsed} s; inputs in $build/artifacts/" >&2
+        return "$status"
+    fi
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
+    echo "$name: ${executions:-?} executions in ${elapsed} s (${rate:-?} exec/s), corpus $(ls "$copy" | wc -l) inputs, no failure"
+}
 
-executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
-if [ "$status" -ne 0 ]; then
-    tail -n 60 "$work/log"
-    echo "saved_state_fuzzer: FAILED (exit $status) after ${elapsed} s; inputs in $build/artifacts/" >&2
-    exit "$status"
-fi
-grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | tail -n 1 || true
-echo "saved_state_fuzzer: ${executions:-?} executions in ${elapsed} s (${rate:-?} exec/s), corpus $(ls "$work/corpus" | wc -l) inputs, no crash"
+failed=0
+for fuzzer in "${fuzzers[@]}"; do
+    case "$fuzzer" in
+    saved_state_fuzzer) run_fuzzer saved_state_fuzzer "$root/fuzz/corpus" -max_len=4096 || failed=1 ;;
+    text_mesh_fuzzer)
+        run_fuzzer text_mesh_fuzzer "$root/fuzz/text-corpus" -max_len=8192 \
+            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 || failed=1 ;;
+    *) echo "fuzz/run.sh: no fuzzer named $fuzzer" >&2; failed=1 ;;
+    esac
+done
+exit "$failed"

@@ -2,9 +2,11 @@
 # Installs what is missing, builds and runs every test:
 #   1. a normal build and its tests,
 #   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
-#   3. the saved-state fuzzer for a bounded time (MORVEX_FUZZ_SECONDS, default 60),
+#   3. the fuzzers, saved state and text to mesh, each for a bounded time
+#      (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh),
 #   4. the installed package: the example built against it and started (test-package.sh).
-# Tests that render need an X display: they run under xvfb-run with a 24-bit screen.
+# Tests run in parallel; those that render start an X server of their own
+# (tests/support/with-display.sh), so no display is needed here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,8 +15,7 @@ bash scripts/install-deps.sh --test
 
 run_tests() {
     local dir=$1
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir "$dir" --output-on-failure --timeout 300
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)"
 }
 
 echo "== normal build"
@@ -32,7 +33,7 @@ run_tests build-asan
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 if [ -x fuzz/run.sh ]; then
-    echo "== fuzzing the saved-state reader for ${MORVEX_FUZZ_SECONDS:-60} s"
+    echo "== fuzzing the saved-state reader and text to mesh for ${MORVEX_FUZZ_SECONDS:-60} s each"
     bash fuzz/run.sh "${MORVEX_FUZZ_SECONDS:-60}"
 fi
 echo "== the installed package"

@@ -1,5 +1,5 @@
-// The built program driven from outside on an X display: real clicks through xdotool, real
-// pixels from the screen.
+// The built program driven from outside on an X display of the test's own: real clicks
+// through xdotool, real pixels from the program's window.
 
 #include "SkyPicture.h"
 
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,41 @@ std::optional<QString> runTool(const QString& program, const QStringList& argume
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Polls condition until it holds or timeoutMs has passed; whether it held.
+template <typename Condition>
+bool waitUntil(Condition&& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pause(50);
+    }
+    return true;
+}
+
+// Fraction of pixels that differ between two images of the same size.
+double changed(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    long count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return double(count) / (double(a.width()) * a.height());
+}
+
+// Fraction of pixels unlike the top-left one: how much of a plain background is covered.
+double covered(const QImage& image)
+{
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != image.pixel(0, 0);
+    return double(count) / (double(image.width()) * image.height());
+}
+
 // The demo program, started on construction and killed on destruction if still running.
 class DemoProgram {
 public:
@@ -64,16 +100,21 @@ public:
 
     bool started() { return m_process.waitForStarted(10000); }
 
-    // Waits for the program's visible window; false when it did not appear in time.
+    // Waits for the visible window of this program's process: the display is the test's own,
+    // but the window is still told apart by its process, not by its title.
     bool findWindow()
     {
-        const auto found = runTool(QStringLiteral("xdotool"),
-                                   {"search", "--sync", "--all", "--onlyvisible", "--pid",
-                                    QString::number(m_process.processId()), "--name", "^Morvex ActiveX Demo$"});
+        const auto found = runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
+                                                               QString::number(m_process.processId())});
         if (!found)
             return false;
         m_window = found->section(QLatin1Char('\n'), 0, 0).trimmed();
         return !m_window.isEmpty();
+    }
+
+    QString title() const
+    {
+        return runTool(QStringLiteral("xdotool"), {"getwindowname", m_window}).value_or(QString()).trimmed();
     }
 
     // The client area in screen coordinates.
@@ -105,14 +146,28 @@ public:
             .has_value();
     }
 
-    // What the screen shows of a rectangle of the client area.
+    // What the program's window shows in a rectangle of its client area.
     QImage grab(const QRect& client) const
     {
-        const QRect window = geometry();
         return QGuiApplication::primaryScreen()
-            ->grabWindow(0, window.x() + client.x(), window.y() + client.y(), client.width(), client.height())
+            ->grabWindow(m_window.toULongLong(), client.x(), client.y(), client.width(), client.height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A rectangle of the client area once it shows the same for two looks 300 ms apart
+    // (a null image when it never did in 20 s).
+    QImage settled(const QRect& client) const
+    {
+        QImage last = grab(client);
+        QImage now;
+        if (!waitUntil([&] {
+                pause(300);
+                now = grab(client);
+                return changed(std::exchange(last, now), now) == 0.0;
+            }))
+            return {};
+        return now;
     }
 
     bool waitForExit(int ms) { return m_process.waitForFinished(ms); }
@@ -123,32 +178,11 @@ private:
     QString m_window;
 };
 
-// Fraction of pixels that differ between two images of the same size.
-double changed(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    long count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return double(count) / (double(a.width()) * a.height());
-}
-
-// Fraction of pixels unlike the top-left one: how much of a plain background is covered.
-double covered(const QImage& image)
-{
-    long count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) != image.pixel(0, 0);
-    return double(count) / (double(image.width()) * image.height());
-}
-
 // Where things are on the window, in client pixels.
 const QRect kView(8, 8, 313, 265);
 const QRect kViewCorner(9, 9, 6, 6);
 const QPoint kTransparent(8 + 40, 280 + 6);
+const QPoint kTransparentRightEnd(8 + 130, 280 + 11); // beyond the caption, inside the box's rectangle
 const QPoint kRotateY(80 + 30, 304 + 6);
 const QPoint kPositionZ(224 + 30, 304 + 6);
 const QPoint kRest(152 + 36, 280 + 10);
@@ -160,45 +194,48 @@ TEST(DemoProgram, ClicksTurnTheTextShowTheSkyRestAndExit)
     DemoProgram demo;
     ASSERT_TRUE(demo.started()) << demo.process().errorString().toStdString();
     ASSERT_TRUE(demo.findWindow()) << "no demo window appeared";
+    EXPECT_EQ(demo.title(), "Morvex ActiveX Demo");
     EXPECT_EQ(demo.geometry(), QRect(70, 98, 327, 325));
-    pause(500);
+
+    // Other tests may share the machine: every step waits for what it expects to see, up to
+    // a generous deadline, instead of for a fixed time.
+    QImage still;
+    ASSERT_TRUE(waitUntil([&] { return covered(still = demo.grab(kView)) > 0.02; }))
+        << "the view shows no text: " << covered(still);
 
     // Turning about Y and sweeping in depth changes the view's pixels, and keeps changing them.
-    const QImage still = demo.grab(kView);
-    EXPECT_GT(covered(still), 0.02) << "the view shows no text";
     ASSERT_TRUE(demo.click(kRotateY));
     ASSERT_TRUE(demo.click(kPositionZ));
-    pause(800);
-    const QImage turned = demo.grab(kView);
-    EXPECT_GT(changed(still, turned), 0.01);
-    pause(400);
-    EXPECT_GT(changed(turned, demo.grab(kView)), 0.01);
+    QImage turned;
+    EXPECT_TRUE(waitUntil([&] { return changed(still, turned = demo.grab(kView)) > 0.01; })) << "the text stands still";
+    EXPECT_TRUE(waitUntil([&] { return changed(turned, demo.grab(kView)) > 0.01; })) << "the text stopped";
 
-    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked, it is
-    // covered again.
+    // Rest with the motion stopped: the picture settles.
+    ASSERT_TRUE(demo.click(kRotateY));
+    ASSERT_TRUE(demo.click(kPositionZ));
+    ASSERT_TRUE(demo.click(kRest));
+    const QImage rest = demo.settled(kView);
+    ASSERT_FALSE(rest.isNull()) << "the view never settles after Rest";
+
+    // Transparent: the sky shows in the view's corner, pixel for pixel; unchecked (by a click
+    // on the far end of the box's rectangle), it is covered again.
     const QImage sky = morvex::skyPicture().copy(kViewCorner).convertToFormat(QImage::Format_RGB32);
     const QImage opaqueCorner = demo.grab(kViewCorner);
     EXPECT_GT(changed(opaqueCorner, sky), 0.5);
     ASSERT_TRUE(demo.click(kTransparent));
-    pause(300);
-    EXPECT_EQ(changed(sky, demo.grab(kViewCorner)), 0.0);
-    ASSERT_TRUE(demo.click(kTransparent));
-    pause(300);
-    EXPECT_EQ(changed(opaqueCorner, demo.grab(kViewCorner)), 0.0);
+    EXPECT_TRUE(waitUntil([&] { return changed(sky, demo.grab(kViewCorner)) == 0.0; })) << "no sky in the corner";
+    ASSERT_TRUE(demo.click(kTransparentRightEnd));
+    EXPECT_TRUE(waitUntil([&] { return changed(opaqueCorner, demo.grab(kViewCorner)) == 0.0; }))
+        << "the corner stays transparent";
 
-    // Rest: stop the motion, rest, and the view looks the same after any later turn and rest.
+    // The view looks the same after any later turn and rest.
     ASSERT_TRUE(demo.click(kRotateY));
-    ASSERT_TRUE(demo.click(kPositionZ));
+    EXPECT_TRUE(waitUntil([&] { return changed(rest, demo.grab(kView)) > 0.01; })) << "the text does not turn";
+    ASSERT_TRUE(demo.click(kRotateY));
     ASSERT_TRUE(demo.click(kRest));
-    pause(300);
-    const QImage rest = demo.grab(kView);
-    ASSERT_TRUE(demo.click(kRotateY));
-    pause(500);
-    ASSERT_TRUE(demo.click(kRotateY));
-    EXPECT_GT(changed(rest, demo.grab(kView)), 0.01);
-    ASSERT_TRUE(demo.click(kRest));
-    pause(300);
-    EXPECT_LT(changed(rest, demo.grab(kView)), 0.001);
+    double left = 1.0;
+    EXPECT_TRUE(waitUntil([&] { return (left = changed(rest, demo.grab(kView))) < 0.001; }))
+        << "after Rest, " << left << " of the view differs from the first rest";
 
     // Exit ends the process at once with status 0.
     ASSERT_TRUE(demo.click(kExit));

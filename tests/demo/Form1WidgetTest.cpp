@@ -216,6 +216,44 @@ TEST_F(Form1Widgets, ClicksReachTheirHandlers)
     EXPECT_TRUE(errors.empty());
 }
 
+// The design gives each box its whole rectangle: a click anywhere on it toggles the box (and
+// runs its handler), however short the caption; a click just beside it does not.
+TEST_F(Form1Widgets, ClicksAnywhereOnACheckBoxRectangleToggleIt)
+{
+    form->load();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    struct Spot {
+        const char* name;
+        double x, y; // share of the box's width and height (1 is the last pixel)
+    };
+    const Spot spots[] = {
+        {"top left corner", 0, 0},       {"top right corner", 1, 0},    {"bottom left corner", 0, 1},
+        {"bottom right corner", 1, 1},   {"right end, middle", 1, 0.5}, {"past the caption", 0.85, 0.5},
+        {"on the indicator", 0.05, 0.5},
+    };
+    for (Control c : {Control::T, Control::PosZ, Control::Y, Control::X, Control::Z}) {
+        QCheckBox* box = form->checkBox(c);
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(std::string(controlDesign(c).name) + ", " + spot.name);
+            const QPoint at(static_cast<int>(spot.x * (box->width() - 1)), static_cast<int>(spot.y * (box->height() - 1)));
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, {}, at);
+            EXPECT_NE(box->isChecked(), before);
+            if (c == Control::T) {
+                EXPECT_EQ(properties().flag(Property::Transparent), box->isChecked());
+            }
+        }
+    }
+
+    // One pixel right of "Transparent", on the window itself: nothing toggles.
+    QCheckBox* transparent = form->checkBox(Control::T);
+    const bool before = transparent->isChecked();
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, transparent->geometry().topRight() + QPoint(1, 6));
+    EXPECT_EQ(transparent->isChecked(), before);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Form1Widgets, TimerTurnsTheViewWhileItsBoxIsChecked)
 {
     form->load();
