@@ -4,7 +4,8 @@
 #include "DemoWindow.h"
 #include "FrameSettings.h"
 #include "SavedStateRecord.h"
-#include "TextView.h"
+#include <morvex/TextView.h>
+#include "TextViewControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,10 +136,11 @@ TEST(DemoSoak, LongRunStaysExactPeriodicAndFlatAndEndsAsAFreshView)
     const QImage soaked = view->renderedImage();
     TextView fresh;
     fresh.resize(view->size());
-    fresh.restore(savedStateStream());
+    TextViewControl& freshControl = viewControl(fresh);
+    freshControl.restore(savedStateStream());
     for (DispId id : {dispid::Text, dispid::AngleX, dispid::AngleY, dispid::AngleZ, dispid::PositionZ,
                       dispid::Transparent})
-        fresh.setProperty(id, host.getProperty(id));
+        freshControl.setProperty(id, host.getProperty(id));
     const QImage expected = fresh.renderedImage();
     ASSERT_FALSE(soaked.isNull());
     ASSERT_EQ(soaked.size(), expected.size());

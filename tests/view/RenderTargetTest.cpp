@@ -3,7 +3,7 @@
 
 #include "gl/GlErrors.h"
 #include "gl/RenderTarget.h"
-#include "TextView.h"
+#include <morvex/TextView.h>
 #include "ViewPixels.h"
 
 #include <QOffscreenSurface>
