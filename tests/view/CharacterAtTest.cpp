@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <limits>
 
 namespace morvex {
@@ -106,6 +107,9 @@ protected:
     {
         m_properties.restore(readSavedStateStream(savedStateStream()));
         m_properties.set(Property::Text, Variant::string(test::kDesignText));
+        // Spaced so that no two letters touch and each is a placement of its own; letters that
+        // touch are merged into one solid, which the cluster test below picks inside.
+        m_properties.set(Property::LetterSpacing, Variant::real(0.12));
         m_geometry = test::placedGlyphs(m_properties);
         // "Morvex" and "ActiveX", where the face may join "ti" into one glyph.
         ASSERT_GE(m_geometry.placements.size(), 12u);
@@ -164,7 +168,7 @@ TEST_F(CharacterAtTest, EachLettersFrontPicksThatLetter)
              p.set(Property::AngleX, Variant::real(-35));
              p.set(Property::AngleZ, Variant::real(25));
          }},
-        {"close, in strong perspective", [](auto& p) { p.set(Property::PositionZ, Variant::real(-2.2)); }},
+        {"close, in strong perspective", [](auto& p) { p.set(Property::PositionZ, Variant::real(-2.8)); }},
         {"mirrored", [](auto& p) { p.set(Property::ScaleX, Variant::real(-1)); }},
         {"flattened to no depth", [](auto& p) { p.set(Property::ScaleZ, Variant::real(0)); }},
         {"moved off-centre", [](auto& p) {
@@ -191,6 +195,42 @@ TEST_F(CharacterAtTest, EachLettersFrontPicksThatLetter)
     }
     EXPECT_EQ(m_geometry.placements.front().firstCharacter, 0);
     EXPECT_EQ(m_geometry.placements[6].firstCharacter, 7); // 'A', after "Morvex" and CR
+}
+
+// Letters squeezed until they overlap are merged into one solid; a point on it still picks the
+// letter drawn there, not the cluster's first.
+TEST_F(CharacterAtTest, InsideAMergedClusterEachLetterPicksItself)
+{
+    m_properties.set(Property::Text, Variant::string(u"MW"));
+    m_properties.set(Property::LetterSpacing, Variant::real(-0.25));
+    m_geometry = test::placedGlyphs(m_properties);
+    ASSERT_EQ(m_geometry.placements.size(), 1u);
+    const GlyphPlacement& cluster = m_geometry.placements.front();
+    ASSERT_TRUE(cluster.characters);
+    ASSERT_EQ(cluster.characters->size(), 2u);
+
+    const FrameSettings s = frame();
+    const TextMesh& m = cluster.mesh->mesh;
+    for (const ClusterCharacter& letter : *cluster.characters) {
+        SCOPED_TRACE(letter.firstCharacter);
+        // A front-cap point inside this letter's box and outside the other's.
+        const ClusterCharacter& other = cluster.characters->at(letter.firstCharacter == 0 ? 1 : 0);
+        std::optional<QVector3D> point;
+        for (std::size_t k = 0; k + 2 < m.faceIndexCount && !point; k += 3) {
+            if (m.vertices[m.indices[k]].normal.z() < 0.9f)
+                continue;
+            const QVector3D c = (m.vertices[m.indices[k]].position + m.vertices[m.indices[k + 1]].position +
+                                 m.vertices[m.indices[k + 2]].position) / 3.0f;
+            const auto inside = [&](const ClusterCharacter& b) {
+                return c.x() >= b.minX && c.x() <= b.maxX && c.y() >= b.minY && c.y() <= b.maxY;
+            };
+            if (inside(letter) && !inside(other))
+                point = c;
+        }
+        ASSERT_TRUE(point);
+        const QVector3D placed = *point + QVector3D(static_cast<float>(cluster.dx), static_cast<float>(cluster.dy), 0);
+        EXPECT_EQ(characterAt(m_geometry, s, pixelOf(s, placed)), letter.firstCharacter);
+    }
 }
 
 TEST_F(CharacterAtTest, PointsWhereNoLetterIsDrawnPickNothing)

@@ -3,6 +3,7 @@
 // match the whole frame, two materials, and the context and cache that views share.
 // Needs an X display. Set MORVEX_SAVE_FRAMES=DIR to keep the frames as PNG files.
 
+#include "GlyphMeshCache.h"
 #include "PlacedGlyphs.h"
 #include "SavedStateRecord.h"
 #include "ViewPixels.h"
@@ -310,6 +311,7 @@ TEST_F(TextRendererPlacementsTest, MeshCacheStaysWithinItsBudget)
     const std::size_t withBoth = cache.residentCount();
     EXPECT_EQ(withBoth, distinctMeshes(m_geometry) + distinctMeshes(other));
     other = TextGeometry{};
+    GlyphMeshCache::shared().clear(); // the builder's own cache holds them too
     renderer.render(frame(), image);
     EXPECT_EQ(cache.residentCount(), distinctMeshes(m_geometry));
 }

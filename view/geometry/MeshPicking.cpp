@@ -35,7 +35,15 @@ bool rayMeetsBox(const Ray& ray, QVector3D lo, QVector3D hi, float limit)
 
 } // namespace
 
-std::optional<float> intersectTriangle(const Ray& ray, QVector3D a, QVector3D b, QVector3D c)
+namespace {
+
+struct TriangleHit {
+    float t = 0.0f;
+    float u = 0.0f; // barycentric weights of b and c
+    float v = 0.0f;
+};
+
+std::optional<TriangleHit> intersect(const Ray& ray, QVector3D a, QVector3D b, QVector3D c)
 {
     const QVector3D edge1 = b - a;
     const QVector3D edge2 = c - a;
@@ -57,7 +65,15 @@ std::optional<float> intersectTriangle(const Ray& ray, QVector3D a, QVector3D b,
     const float t = QVector3D::dotProduct(edge2, q) * inverse;
     if (t < 0.0f || t > ray.tMax)
         return std::nullopt;
-    return t;
+    return TriangleHit{t, u, v};
+}
+
+} // namespace
+
+std::optional<float> intersectTriangle(const Ray& ray, QVector3D a, QVector3D b, QVector3D c)
+{
+    const std::optional<TriangleHit> hit = intersect(ray, a, b, c);
+    return hit ? std::optional<float>(hit->t) : std::nullopt;
 }
 
 void meshBounds(const TextMesh& mesh, QVector3D& boundsMin, QVector3D& boundsMax)
@@ -129,9 +145,11 @@ std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, co
             const std::uint32_t a = mesh.indices[k], b = mesh.indices[k + 1], c = mesh.indices[k + 2];
             if (a >= mapped.size() || b >= mapped.size() || c >= mapped.size())
                 continue;
-            if (const std::optional<float> t = intersectTriangle(search, mapped[a], mapped[b], mapped[c])) {
-                best = PlacementHit{i, *t};
-                search.tMax = *t; // only nearer hits from here on
+            if (const std::optional<TriangleHit> hit = intersect(search, mapped[a], mapped[b], mapped[c])) {
+                const QVector3D local = (1.0f - hit->u - hit->v) * mesh.vertices[a].position +
+                                        hit->u * mesh.vertices[b].position + hit->v * mesh.vertices[c].position;
+                best = PlacementHit{i, hit->t, local};
+                search.tMax = hit->t; // only nearer hits from here on
             }
         }
     }

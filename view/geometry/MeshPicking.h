@@ -30,6 +30,7 @@ void meshBounds(const TextMesh& mesh, QVector3D& boundsMin, QVector3D& boundsMax
 struct PlacementHit {
     std::size_t placement = 0; // index in TextGeometry::placements
     float t = 0.0f;
+    QVector3D local; // where it meets the placement's mesh, in em relative to the placement's offset
 };
 
 // The nearest placement the ray meets. The ray is given in the space that `toRaySpace` maps em

@@ -25,6 +25,17 @@ struct GlyphMesh {
 };
 using GlyphMeshPtr = std::shared_ptr<const GlyphMesh>;
 
+// Where one character of a merged cluster lies inside the cluster's mesh: the bounds of its
+// glyph, in em relative to the placement's offset.
+struct ClusterCharacter {
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    int firstCharacter = 0;
+    int characterCount = 0;
+};
+
 // A glyph mesh put on the page: its vertices moved by (dx, dy) em. The first baseline is at
 // y = 0 and lines go down.
 struct GlyphPlacement {
@@ -33,6 +44,9 @@ struct GlyphPlacement {
     double dy = 0.0;
     int firstCharacter = 0;  // UTF-16 index in the text of the first character it draws
     int characterCount = 0;  // how many UTF-16 units it draws (a cluster may draw several)
+    // For a cluster of several glyphs merged into one solid: where each glyph's characters are,
+    // so that a point on the solid can still be told apart by character. Null otherwise.
+    std::shared_ptr<const std::vector<ClusterCharacter>> characters;
 };
 
 struct TextGeometry {

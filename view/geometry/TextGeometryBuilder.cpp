@@ -419,7 +419,28 @@ private:
             first = std::min(first, m_items[m].firstCharacter);
             end = std::max(end, m_items[m].firstCharacter + m_items[m].characterCount);
         }
-        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first});
+        GlyphPlacement placement{mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr};
+        if (members.size() > 1)
+            placement.characters = clusterCharacters(members, anchor.offset);
+        addPlacement(std::move(placement));
+    }
+
+    // The glyphs of a merged cluster, relative to its anchor; bars draw no character of their own.
+    std::shared_ptr<const std::vector<ClusterCharacter>> clusterCharacters(const std::vector<std::uint32_t>& members,
+                                                                          Point2 origin) const
+    {
+        auto characters = std::make_shared<std::vector<ClusterCharacter>>();
+        for (std::uint32_t m : members) {
+            const Item& item = m_items[m];
+            if (!item.face || item.region->empty())
+                continue;
+            characters->push_back({static_cast<float>(item.left() - origin.x), static_cast<float>(item.bottom() - origin.y),
+                                   static_cast<float>(item.right() - origin.x), static_cast<float>(item.top() - origin.y),
+                                   item.firstCharacter, item.characterCount});
+        }
+        if (characters->empty())
+            return nullptr;
+        return characters;
     }
 
     GlyphMeshPtr singleMesh(const Item& item)
