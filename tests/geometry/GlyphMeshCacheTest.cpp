@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace morvex::test {
@@ -74,11 +76,11 @@ TEST(GlyphMeshCache, RepeatedGlyphsShareOneMeshAcrossBuildsAndThreads)
 
     // Another thread, with its own handles of the faces, finds the same solids.
     TextGeometry there;
-    std::thread worker([&] {
-        there = buildTextGeometry(shape);
-        clearThreadTextCaches();
-    });
-    worker.join();
+    // Qt threads, as the view's builds run on: a thread Qt only adopts never ends for Qt, so
+    // what it registers there stays until the process ends.
+    std::unique_ptr<QThread> worker(QThread::create([&] { there = buildTextGeometry(shape); }));
+    worker->start();
+    worker->wait();
     EXPECT_EQ(meshesOf(there), meshesOf(here));
 }
 
@@ -88,20 +90,20 @@ TEST(GlyphMeshCache, ConcurrentBuildsAgree)
     GlyphMeshCache::shared().clear();
     const QString texts[] = {QStringLiteral("Morvex ActiveX\rAVATAR"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd quartz \u4e2d"),
                              QStringLiteral("Typography e\u0301\u0301 fi")};
-    std::vector<std::thread> workers;
+    std::vector<std::unique_ptr<QThread>> workers;
     std::vector<std::size_t> triangles(6);
     for (std::size_t w = 0; w < triangles.size(); ++w) {
-        workers.emplace_back([&, w] {
+        workers.emplace_back(QThread::create([&, w] {
             TextShape shape;
             shape.text = texts[w % 3];
             shape.font.family = QStringLiteral("Lato");
             for (int round = 0; round < 5; ++round)
                 triangles[w] = buildTextGeometry(shape).triangleCount();
-            clearThreadTextCaches();
-        });
+        }));
+        workers.back()->start();
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    for (const auto& worker : workers)
+        worker->wait();
     for (std::size_t w = 0; w < triangles.size(); ++w) {
         TextShape shape;
         shape.text = texts[w % 3];
