@@ -644,7 +644,7 @@ bool TextView::saveMesh(const QString& path, QString* error) const
     } catch (...) {
         message = QStringLiteral("unknown failure");
     }
-    qCWarning(lcMorvexView).noquote() << "TextView: saveMesh" << path << "not written:" << message;
+    qCWarning(lcMorvexView).noquote() << "TextView: saveMesh failed:" << message;
     if (error)
         *error = message;
     return false;
