@@ -1,6 +1,7 @@
 // A text field, sliders for the rotation and the depth, and colour buttons driving a
-// morvex::TextView. With --quit-after MS it checks itself: it exits 0 after MS milliseconds
-// when the view drew letters, 1 when it did not.
+// morvex::TextView; a line below names the character under the mouse. With --quit-after MS
+// it checks itself: it exits 0 after MS milliseconds when the view drew letters, 1 when it
+// did not.
 
 #include <morvex/TextView.h>
 
@@ -8,8 +9,11 @@
 #include <QColorDialog>
 #include <QCommandLineParser>
 #include <QFormLayout>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -38,6 +42,44 @@ bool drewLetters(morvex::TextView& view)
             covered += frame.pixel(x, y) != background;
     return covered > frame.width() * frame.height() / 100;
 }
+
+// Names the character of the view's text under the mouse in a label.
+class CharacterUnderMouse : public QObject {
+public:
+    CharacterUnderMouse(morvex::TextView* view, QLabel* label) : QObject(view), m_view(view), m_label(label)
+    {
+        view->setMouseTracking(true);
+        view->installEventFilter(this);
+        show(-1);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            show(m_view->characterAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            show(-1);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show(int index)
+    {
+        const QString text = m_view->text();
+        if (index < 0 || index >= text.size()) {
+            m_label->setText(QStringLiteral("Point at a letter"));
+            return;
+        }
+        const int length = text.at(index).isHighSurrogate() && index + 1 < text.size() ? 2 : 1;
+        m_label->setText(QStringLiteral("Under the mouse: \u201c%1\u201d, character %2 of the text")
+                             .arg(text.mid(index, length))
+                             .arg(index + 1));
+    }
+
+    morvex::TextView* m_view = nullptr;
+    QLabel* m_label = nullptr;
+};
 
 } // namespace
 
@@ -96,8 +138,12 @@ int main(int argc, char* argv[])
     colours->addWidget(background);
     controls->addRow(QStringLiteral("Colours"), colours);
 
+    auto* hovered = new QLabel;
+    new CharacterUnderMouse(view, hovered);
+
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(view, 1);
+    layout->addWidget(hovered);
     layout->addLayout(controls);
     window.resize(480, 520);
     window.show();

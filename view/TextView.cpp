@@ -1,7 +1,9 @@
 #include <morvex/TextView.h>
 
+#include "CharacterAt.h"
 #include "Errors.h"
 #include "FrameSettings.h"
+#include "GeometryBuild.h"
 #include "QtValues.h"
 #include "SavedState.h"
 #include "TextViewControl.h"
@@ -9,14 +11,19 @@
 #include "ViewText.h"
 #include "gl/GlErrors.h"
 #include "gl/TextRenderer.h"
+#include "SaveTextMesh.h"
 
+#include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <atomic>
 #include <bitset>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -32,11 +39,19 @@
 // property set; its listener marks what must be redrawn and which NOTIFY signals are due,
 // and the signals go out once the write is complete, one per Qt property however many of its
 // rows changed.
+//
+// The geometry (glyph meshes and placements) is rebuilt only for a change of shape. A short
+// text builds at the next paint, so that frame already has it; a long one builds on the global
+// thread pool while the view keeps drawing the geometry it has, and the finished build is
+// swapped in whole and drawn in one frame. A newer change of shape cancels a build that has
+// gone stale. Paints draw only the part of the widget that shows (a scroll area's viewport),
+// so a huge widget costs what its visible part costs.
 
 namespace morvex {
 namespace {
 
 const QString kUnavailableMessage = QStringLiteral("3D text needs OpenGL 3.3, which is not available here.");
+const QString kNoFontMessage = QStringLiteral("No font could be loaded, so the text cannot be drawn.");
 
 // The design's size, 4695 x 3975 twips.
 constexpr QSize kPreferredSize(313, 265);
@@ -54,6 +69,9 @@ void reportOnce(const QString& line)
 class TextViewPrivate final : public TextViewControl {
 public:
     explicit TextViewPrivate(TextView& view);
+    ~TextViewPrivate() override;
+    TextViewPrivate(const TextViewPrivate&) = delete;
+    TextViewPrivate& operator=(const TextViewPrivate&) = delete;
 
     static TextViewPrivate& of(TextView& view) { return *view.d; }
     static const TextViewPrivate& of(const TextView& view) { return *view.d; }
@@ -64,6 +82,7 @@ public:
     void set(Property property, const Variant& value) override;
     const TextViewProperties& properties() const override { return m_properties; }
     void restore(std::span<const std::uint8_t> stream) override;
+    QRect frameRect() const override { return m_frameRect; }
 
     // The Qt face: a refused value is logged and changes nothing. makeValues builds the
     // values from the Qt value and may itself refuse it by throwing.
@@ -78,17 +97,41 @@ public:
 
     // Frames: kept here, next to the widget, so that the frame and mesh code stays in one place.
     bool ensureRenderer();
-    bool ensureFrame();
+    // Brings the frame up to date for `wanted` (device pixels of the whole widget). With
+    // waitForText, a build of the current text is finished first, whatever its length.
+    // False when no frame can be drawn: no OpenGL, or a size too large to draw.
+    bool ensureFrame(QRect wanted, bool waitForText);
+    // The widget's whole frame, in device pixels.
+    QRect wholeFrame() const;
+    // What a paint of `exposed` (logical) needs: the visible part, rounded out to device pixels.
+    QRect visiblePart(const QRect& exposed) const;
+    FrameSettings frameSettings() const;
+    // Brings the geometry up to date, or starts a background build for it.
+    void updateGeometry(bool waitForText);
+    void startBuild(TextShape shape);
+    void cancelBuild();
+    void buildFinished(const std::shared_ptr<GeometryBuild>& build);
+    void takeOutcome(const GeometryOutcome& outcome);
+    void fontsChanged();
+    int characterAt(const QPoint& pos);
     void giveUpOpenGL(const QString& why);
-    void paint(QPainter& painter);
-    void paintUnavailable(QPainter& painter);
+    void paint(QPainter& painter, const QRect& exposed);
+    void paintMessage(QPainter& painter, const QString& message, bool fill);
     void sizeChanged() { m_frameStale = true; }
 
     std::unique_ptr<gl::TextRenderer> m_renderer;
     bool m_glTried = false;
     QString m_glProblem;
     QImage m_frame;
+    QRect m_frameRect; // the device pixels of the widget that m_frame holds
     std::uint64_t m_frameCount = 0;
+    // The geometry drawn, never null; m_geometryVersion names it to the renderer.
+    std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
+    std::uint64_t m_geometryVersion = 0;
+    std::shared_ptr<GeometryBuild> m_build; // building the current shape in the background
+    QString m_fontProblem;                  // why no font could be loaded; empty when one was
+    QString m_sizeProblem;                  // why the last frame could not be drawn at its size
+    QSize m_loggedSize;                     // the last too-large size logged
 
 private:
     // Open while a write is under way; the outermost one to close announces the changes.
@@ -124,6 +167,16 @@ private:
 TextViewPrivate::TextViewPrivate(TextView& view) : q(view)
 {
     m_properties.setChangeListener([this](Property p) { propertyChanged(p); });
+}
+
+TextViewPrivate::~TextViewPrivate()
+{
+    // A cancelled build stops at the builder's next check. Waiting for it keeps a build from
+    // outliving the application's fonts when the view goes at exit; the result is dropped.
+    if (m_build) {
+        m_build->cancel();
+        (void)m_build->wait();
+    }
 }
 
 void TextViewPrivate::setProperty(DispId id, const Variant& value)
@@ -194,12 +247,18 @@ bool TextViewPrivate::showsInFrame(Property property) const
 void TextViewPrivate::propertyChanged(Property property)
 {
     m_unannounced.set(static_cast<std::size_t>(property));
-    if (propertyInfo(property).effect == Effect::Geometry)
-        m_meshStale = true;
     if (property == Property::Picture)
         m_pictureStale = true;
     if (property == Property::Transparent)
         q.setAttribute(Qt::WA_OpaquePaintEvent, !m_properties.flag(Property::Transparent));
+    if (propertyInfo(property).effect == Effect::Geometry) {
+        // The frame goes stale once the new geometry is there: until a background build
+        // finishes, the frame drawn last still shows what is drawn.
+        m_meshStale = true;
+        cancelBuild();
+        q.update();
+        return;
+    }
     if (!showsInFrame(property))
         return; // kept for when it shows: the light once lighting is on, the picture once opaque
     m_frameStale = true;
@@ -249,64 +308,194 @@ void TextViewPrivate::giveUpOpenGL(const QString& why)
     reportOnce(QStringLiteral("the 3D text view shows a message instead of text: ") + why);
 }
 
-bool TextViewPrivate::ensureFrame()
+QRect TextViewPrivate::wholeFrame() const
+{
+    return QRect(QPoint(0, 0), makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF()).pixelSize);
+}
+
+QRect TextViewPrivate::visiblePart(const QRect& exposed) const
+{
+    QRect logical = q.visibleRegion().boundingRect();
+    if (!logical.contains(exposed))
+        logical |= exposed; // painted beyond what shows on screen: grab() and render()
+    logical &= q.rect();
+    const QRect whole = wholeFrame();
+    if (logical == q.rect())
+        return whole;
+    const double dpr = q.devicePixelRatioF();
+    const int left = static_cast<int>(std::floor(logical.left() * dpr));
+    const int top = static_cast<int>(std::floor(logical.top() * dpr));
+    const int right = static_cast<int>(std::ceil((logical.right() + 1) * dpr));
+    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * dpr));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & whole;
+}
+
+FrameSettings TextViewPrivate::frameSettings() const
+{
+    FrameSettings settings = makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), m_geometry->centre());
+    if (const auto side = m_properties.optionalColor(Property::SideColor))
+        settings.sideColor = colorFromBgr(*side);
+    return settings;
+}
+
+void TextViewPrivate::updateGeometry(bool waitForText)
+{
+    if (m_build) {
+        if (!waitForText)
+            return; // the frame keeps the geometry it has until the build is in
+        const std::shared_ptr<GeometryBuild> build = std::exchange(m_build, nullptr);
+        takeOutcome(build->wait());
+        return;
+    }
+    TextShape shape = viewTextShape(m_properties);
+    if (!waitForText && buildsInBackground(shape)) {
+        startBuild(std::move(shape));
+        return;
+    }
+    takeOutcome(buildGeometryOutcome(shape));
+}
+
+void TextViewPrivate::startBuild(TextShape shape)
+{
+    const QPointer<TextView> view(&q);
+    m_build = GeometryBuild::start(std::move(shape), [view](const std::shared_ptr<GeometryBuild>& build) {
+        if (view)
+            of(*view).buildFinished(build);
+    });
+}
+
+void TextViewPrivate::cancelBuild()
+{
+    if (m_build)
+        std::exchange(m_build, nullptr)->cancel();
+}
+
+void TextViewPrivate::buildFinished(const std::shared_ptr<GeometryBuild>& build)
+{
+    if (build != m_build)
+        return; // stale, or taken over by a caller that waited for it
+    m_build.reset();
+    takeOutcome(build->outcome());
+    q.update();
+}
+
+void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
+{
+    using Kind = GeometryOutcome::Kind;
+    if (outcome.kind == Kind::Cancelled)
+        return; // only stale builds are cancelled; the current shape is still to be built
+    m_meshStale = false;
+    m_frameStale = true;
+    ++m_geometryVersion;
+    if (outcome.kind == Kind::Built) {
+        m_geometry = outcome.geometry;
+        m_fontProblem.clear();
+        return;
+    }
+    // Draw nothing rather than stop the host; the next change of shape tries again.
+    m_geometry = std::make_shared<const TextGeometry>();
+    if (outcome.kind == Kind::NoFont) {
+        if (m_fontProblem.isEmpty())
+            qCWarning(lcMorvexView).noquote() << "TextView: no font could be loaded:" << outcome.message;
+        m_fontProblem = outcome.message;
+        return;
+    }
+    m_fontProblem.clear();
+    qCWarning(lcMorvexView).noquote() << "TextView: cannot build the text's geometry:" << outcome.message;
+}
+
+int TextViewPrivate::characterAt(const QPoint& pos)
+{
+    if (!q.rect().contains(pos))
+        return -1;
+    if (m_meshStale)
+        updateGeometry(false); // a short text is there at once; a long one once it is built
+    const QPointF devicePixel = (QPointF(pos) + QPointF(0.5, 0.5)) * q.devicePixelRatioF();
+    return morvex::characterAt(*m_geometry, frameSettings(), devicePixel);
+}
+
+void TextViewPrivate::fontsChanged()
+{
+    // A font that became available (an application font, a newly installed one) lets a view
+    // that had none draw; views that draw keep their geometry, and idle ones stay idle.
+    if (m_fontProblem.isEmpty())
+        return;
+    m_meshStale = true;
+    cancelBuild();
+    q.update();
+}
+
+bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
 {
     if (!ensureRenderer())
         return false;
-    const FrameSettings settings = makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF());
-    if (!m_frameStale && m_frame.size() == settings.pixelSize)
+    if (m_meshStale)
+        updateGeometry(waitForText);
+    const FrameSettings settings = frameSettings();
+    wanted &= QRect(QPoint(0, 0), settings.pixelSize);
+    if (!m_frameStale && !m_frame.isNull() && m_frameRect == wanted)
         return true;
-    if (settings.pixelSize.isEmpty()) {
+    if (wanted.isEmpty()) {
         m_frame = QImage();
+        m_frameRect = QRect();
         return true;
     }
     try {
-        if (m_meshStale) {
-            TextMesh mesh;
-            try {
-                mesh = buildViewMesh(m_properties);
-            } catch (const std::exception& e) {
-                // Draw nothing rather than stop the host; the next text or font change tries again.
-                qCWarning(lcMorvexView) << "cannot build the text's mesh:" << e.what();
-            }
-            m_renderer->setMesh(mesh);
-            m_meshStale = false;
-        }
+        m_renderer->setGeometry(*m_geometry, m_geometryVersion);
         if (m_pictureStale) {
             m_renderer->setPicture(m_properties.picture());
             m_pictureStale = false;
         }
-        m_renderer->render(settings, m_frame);
+        m_renderer->render(settings, m_frame, wanted);
+    } catch (const gl::FramebufferSizeError& e) {
+        // OpenGL works; only this size does not. The renderer stays, and the next frame of a
+        // size that fits draws again.
+        m_frame = QImage();
+        m_frameRect = QRect();
+        m_frameStale = true;
+        const QString why = QString::fromUtf8(e.what());
+        m_sizeProblem = QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3").arg(e.width()).arg(e.height()).arg(why);
+        const QSize asked(e.width(), e.height());
+        if (asked != m_loggedSize) {
+            m_loggedSize = asked;
+            qCWarning(lcMorvexView).noquote() << "TextView: no frame drawn:" << why;
+        }
+        return false;
     } catch (const gl::OpenGLUnavailableError& e) {
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));
         return false;
     }
+    m_frameRect = wanted;
     m_frameStale = false;
+    m_sizeProblem.clear();
     ++m_frameCount;
     return true;
 }
 
-void TextViewPrivate::paint(QPainter& painter)
+void TextViewPrivate::paint(QPainter& painter, const QRect& exposed)
 {
-    if (!ensureFrame()) {
-        paintUnavailable(painter);
+    if (!ensureFrame(visiblePart(exposed), false)) {
+        paintMessage(painter, m_renderer ? m_sizeProblem : kUnavailableMessage, true);
         return;
     }
-    if (m_frame.isNull())
-        return;
-    if (!m_properties.flag(Property::Transparent))
-        painter.setCompositionMode(QPainter::CompositionMode_Source); // opaque pixels: a plain copy
-    painter.drawImage(QPoint(0, 0), m_frame);
+    if (!m_frame.isNull()) {
+        if (!m_properties.flag(Property::Transparent))
+            painter.setCompositionMode(QPainter::CompositionMode_Source); // opaque pixels: a plain copy
+        painter.drawImage(QPointF(m_frameRect.topLeft()) / q.devicePixelRatioF(), m_frame);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (!m_fontProblem.isEmpty())
+        paintMessage(painter, kNoFontMessage, false);
 }
 
-void TextViewPrivate::paintUnavailable(QPainter& painter)
+void TextViewPrivate::paintMessage(QPainter& painter, const QString& message, bool fill)
 {
     const QRect area = q.rect();
-    if (!m_properties.flag(Property::Transparent))
+    if (fill && !m_properties.flag(Property::Transparent))
         painter.fillRect(area, qtColor(m_properties.color(Property::BackColor)));
     painter.setPen(QPen(q.palette().color(QPalette::WindowText), 1, Qt::DashLine));
     painter.drawRect(area.adjusted(0, 0, -1, -1));
-    painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, kUnavailableMessage);
+    painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message);
 }
 
 TextViewControl& viewControl(TextView& view)
@@ -326,6 +515,8 @@ TextView::TextView(QWidget* parent) : QWidget(parent), d(std::make_unique<TextVi
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, !isTransparent());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] { d->fontsChanged(); });
 }
 
 TextView::~TextView() = default;
@@ -433,9 +624,34 @@ bool TextView::hasOpenGL() { return d->ensureRenderer(); }
 QString TextView::openGLProblem() const { return d->m_glProblem; }
 QString TextView::faceName() const { return drawnFaceName(d->properties()); }
 std::uint64_t TextView::frameCount() const noexcept { return d->m_frameCount; }
-QImage TextView::renderedImage() { return d->ensureFrame() ? d->m_frame : QImage(); }
-std::size_t TextView::triangleCount() const { return d->m_renderer ? d->m_renderer->triangleCount() : 0; }
-std::size_t TextView::vertexCount() const { return d->m_renderer ? d->m_renderer->vertexCount() : 0; }
+QImage TextView::renderedImage() { return d->ensureFrame(d->wholeFrame(), true) ? d->m_frame : QImage(); }
+int TextView::characterAt(const QPoint& pos) const { return d->characterAt(pos); }
+
+bool TextView::saveMesh(const QString& path, QString* error) const
+{
+    QString message;
+    try {
+        const QColor face = foregroundColor();
+        const QColor side = sideColor().isValid() ? sideColor() : face;
+        saveTextMesh(viewTextShape(d->properties()), face, side, path);
+        if (error)
+            error->clear();
+        return true;
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("out of memory");
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("unknown failure");
+    }
+    qCWarning(lcMorvexView).noquote() << "TextView: saveMesh failed:" << message;
+    if (error)
+        *error = message;
+    return false;
+}
+
+std::size_t TextView::triangleCount() const { return d->m_geometry->triangleCount(); }
+std::size_t TextView::vertexCount() const { return d->m_geometry->vertexCount(); }
 
 QSize TextView::sizeHint() const { return kPreferredSize; }
 QSize TextView::minimumSizeHint() const { return kMinimumSize; }
@@ -446,10 +662,10 @@ void TextView::resizeEvent(QResizeEvent* event)
     d->sizeChanged();
 }
 
-void TextView::paintEvent(QPaintEvent*)
+void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    d->paint(painter);
+    d->paint(painter, event->rect());
 }
 
 } // namespace morvex

@@ -11,6 +11,8 @@
 #include "Property.h"
 #include "TextViewProperties.h"
 
+#include <QRect>
+
 #include <cstdint>
 #include <span>
 
@@ -26,6 +28,9 @@ public:
     // Takes the record behind its 32-bit length, as the window design hands it over. All
     // values or none: on SavedStateError nothing has changed.
     virtual void restore(std::span<const std::uint8_t> stream) = 0;
+    // The device pixels of the widget that the last frame covers: all of it, or the part that
+    // showed when it was painted (a scroll area's viewport). Empty before the first frame.
+    virtual QRect frameRect() const = 0;
 
 protected:
     ~TextViewControl() override = default;

@@ -30,12 +30,31 @@
 //   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
 // text, lighting, transparent, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
+//
+// Long texts: a text of up to a couple of hundred characters is laid out and built at the
+// next paint, so that frame shows it. A longer one is built on Qt's global thread pool: the
+// view keeps showing its last complete frame (never half a text), a newer change drops a
+// build that has gone stale, and the new text appears in one frame once it is built.
+// renderedImage() waits for it. A text longer than the builder takes (2 Mi UTF-16 units) is
+// kept by text() all the same; the view logs why and draws no letters until the text fits.
+//
+// What is drawn: only the part of the widget that shows (in a scroll area, the viewport's
+// part), so a very large widget costs what its visible part costs.
+//
+// Trouble is said in the view's rectangle, logged once, and never stops the properties:
+//   no OpenGL 3.3       the view says so and draws nothing (hasOpenGL() false)
+//   no font installed   "No font could be loaded...": the view draws as soon as a font
+//                       becomes available (QFontDatabase::addApplicationFont, for one)
+//   a frame too large   "Too large to draw: W x H pixels" and why, when the visible part is
+//                       larger than OpenGL takes here (renderedImage() is null then); OpenGL
+//                       stays in use and the next size that fits draws again
 
 #include <morvex/MorvexViewExport.h>
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QVector3D>
 #include <QWidget>
@@ -133,9 +152,20 @@ public:
     QImage renderedImage();
     // Frames drawn so far.
     std::uint64_t frameCount() const noexcept;
-    // Triangles and vertices of the current mesh (0 before the first frame).
+    // Triangles and vertices of the geometry drawn (0 before the first frame).
     std::size_t triangleCount() const;
     std::size_t vertexCount() const;
+    // The index in text() of the character drawn at pos (logical pixels of the view), with
+    // the rotation and perspective of the frame; -1 where no letter is. While a long text is
+    // still being built, the letters on screen are the ones asked about.
+    int characterAt(const QPoint& pos) const;
+    // Writes the text as the view shows it (font, extrusion, bevels, lines; the foreground
+    // colour on the faces and sideColor, or the foreground, on the sides) to a mesh file in
+    // the format its extension names: .stl, .obj (with its .mtl), .glb or .gltf (with its
+    // .bin). Capitals are 10 mm high; rotation, position and scale are not applied. Never
+    // throws: on failure it logs, leaves no half-written file, returns false and puts the
+    // reason in *error.
+    bool saveMesh(const QString& path, QString* error = nullptr) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -222,7 +222,7 @@ namespace {
 
 // The view as a whole: a size too large to draw is told as such, OpenGL stays in use, and the
 // text is drawn again once the size fits.
-TEST(TextViewFramebuffer, DISABLED_TooLargeAViewDrawsAgainOnceItFits)
+TEST(TextViewFramebuffer, TooLargeAViewDrawsAgainOnceItFits)
 {
     TextView view;
     test::setUpDesignView(view);

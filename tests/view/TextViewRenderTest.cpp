@@ -119,6 +119,26 @@ TEST_F(TextViewRenderTest, TurnedTextShowsBrightFrontsAndDarkerWalls)
     EXPECT_GT(exact, flat.count * 7 / 10);
 }
 
+// Side colour apart from the fore colour: unlit, the fronts stay exactly blue and the walls
+// turn exactly red; an invalid colour gives the sides the fore colour again.
+TEST_F(TextViewRenderTest, SideColourPaintsTheWallsOnly)
+{
+    set(Property::AngleY, Variant::real(35.0));
+    set(Property::Lighting, Variant::boolean(false));
+    const auto count = [](const Coverage& c, QRgb color) { return std::count(c.colors.begin(), c.colors.end(), color); };
+
+    m_view.setSideColor(QColor(255, 0, 0));
+    const Coverage twoColours = letters(QStringLiteral("side-colour-red"));
+    ASSERT_GT(twoColours.count, 1000);
+    EXPECT_GT(count(twoColours, qRgb(0, 0, 255)), twoColours.count / 3) << "fronts";
+    EXPECT_GT(count(twoColours, qRgb(255, 0, 0)), twoColours.count / 20) << "walls";
+
+    m_view.setSideColor(QColor());
+    const Coverage oneColour = letters(QStringLiteral("side-colour-none"));
+    EXPECT_EQ(count(oneColour, qRgb(255, 0, 0)), 0);
+    EXPECT_GT(count(oneColour, qRgb(0, 0, 255)), count(twoColours, qRgb(0, 0, 255)));
+}
+
 enum class Measure { Pixels, Width };
 
 struct CoverageRow {
