@@ -29,7 +29,9 @@ cookie=$(mcookie)
 xauth -q -f "$dir/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" || exit 1
 
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$dir/server-auth" \
+# -noreset: a test that closes its last connection and opens another (a second application
+# object) must find the server as it left it, not in the middle of a reset.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$dir/server-auth" \
     3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
 # The number arrives once the server takes connections; an end-of-file means it died.
