@@ -21,7 +21,11 @@ GeometryOutcome buildGeometryOutcome(const TextShape& shape, const std::atomic<b
     using Kind = GeometryOutcome::Kind;
     GeometryOutcome outcome;
     try {
-        outcome.geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel));
+        auto geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel));
+        auto batches = std::make_shared<gl::InstanceBatches>();
+        batches->assign(*geometry);
+        outcome.geometry = std::move(geometry);
+        outcome.batches = std::move(batches);
         outcome.kind = Kind::Built;
     } catch (const BuildCancelledError& e) {
         outcome.kind = Kind::Cancelled;

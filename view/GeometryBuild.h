@@ -6,6 +6,7 @@
 // and takes it over if the pool has not started it yet.
 
 #include "TextGeometry.h"
+#include "gl/InstanceBatches.h"
 #include "TextShape.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ struct GeometryOutcome {
     enum class Kind { Built, NoFont, Failed, Cancelled };
     Kind kind = Kind::Failed;
     std::shared_ptr<const TextGeometry> geometry; // set when Built
+    std::shared_ptr<const gl::InstanceBatches> batches; // its placements grouped for drawing
     QString message;                              // why it was not built, otherwise
 };
 

@@ -127,6 +127,7 @@ public:
     std::uint64_t m_frameCount = 0;
     // The geometry drawn, never null; m_geometryVersion names it to the renderer.
     std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
+    std::shared_ptr<const gl::InstanceBatches> m_batches; // m_geometry grouped for drawing, when made with it
     std::uint64_t m_geometryVersion = 0;
     std::shared_ptr<GeometryBuild> m_build; // building the current shape in the background
     QString m_fontProblem;                  // why no font could be loaded; empty when one was
@@ -389,11 +390,13 @@ void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
     ++m_geometryVersion;
     if (outcome.kind == Kind::Built) {
         m_geometry = outcome.geometry;
+        m_batches = outcome.batches;
         m_fontProblem.clear();
         return;
     }
     // Draw nothing rather than stop the host; the next change of shape tries again.
     m_geometry = std::make_shared<const TextGeometry>();
+    m_batches.reset();
     if (outcome.kind == Kind::NoFont) {
         if (m_fontProblem.isEmpty())
             qCWarning(lcMorvexView).noquote() << "TextView: no font could be loaded:" << outcome.message;
@@ -441,7 +444,10 @@ bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
         return true;
     }
     try {
-        m_renderer->setGeometry(*m_geometry, m_geometryVersion);
+        if (m_batches)
+            m_renderer->setGeometry(m_batches, m_geometryVersion);
+        else
+            m_renderer->setGeometry(*m_geometry, m_geometryVersion);
         if (m_pictureStale) {
             m_renderer->setPicture(m_properties.picture());
             m_pictureStale = false;

@@ -56,6 +56,23 @@ void InstanceBatches::assign(const TextGeometry& geometry)
         m_vertexCount += p.mesh->mesh.vertices.size();
     }
     m_allOffsets.reserve(2 * m_placementCount);
+    for (Batch& batch : m_batches) {
+        const std::size_t instances = batch.offsets.size() / 2;
+        for (std::size_t first = 0; first < instances; first += kChunkSize) {
+            Chunk chunk{first, std::min(kChunkSize, instances - first), {}, {}};
+            float minX = batch.offsets[2 * first], maxX = minX;
+            float minY = batch.offsets[2 * first + 1], maxY = minY;
+            for (std::size_t k = first; k < first + chunk.count; ++k) {
+                minX = std::min(minX, batch.offsets[2 * k]);
+                maxX = std::max(maxX, batch.offsets[2 * k]);
+                minY = std::min(minY, batch.offsets[2 * k + 1]);
+                maxY = std::max(maxY, batch.offsets[2 * k + 1]);
+            }
+            chunk.boundsMin = batch.boundsMin + QVector3D(minX, minY, 0.0f);
+            chunk.boundsMax = batch.boundsMax + QVector3D(maxX, maxY, 0.0f);
+            batch.chunks.push_back(chunk);
+        }
+    }
     for (std::size_t b = 0; b < m_batches.size(); ++b) {
         const std::vector<float>& offsets = m_batches[b].offsets;
         m_allRuns.push_back({b, m_allOffsets.size() / 2, offsets.size() / 2});
@@ -89,15 +106,27 @@ void InstanceBatches::selectVisible(const QMatrix4x4& emToClip, std::vector<Run>
             base[i] = emToClip * QVector4D(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z(),
                                            1.0f);
         Run run{b, offsets.size() / 2, 0};
-        for (std::size_t k = 0; k + 1 < batch.offsets.size(); k += 2) {
-            const QVector4D shift = alongX * batch.offsets[k] + alongY * batch.offsets[k + 1];
-            for (std::size_t i = 0; i < 8; ++i)
-                moved[i] = base[i] + shift;
-            if (frustumSide(moved) == FrustumSide::Outside)
+        for (const Chunk& chunk : batch.chunks) {
+            const FrustumSide side = frustumSide(emToClip, chunk.boundsMin, chunk.boundsMax);
+            if (side == FrustumSide::Outside)
                 continue;
-            offsets.push_back(batch.offsets[k]);
-            offsets.push_back(batch.offsets[k + 1]);
-            ++run.count;
+            const std::size_t begin = 2 * chunk.first, end = 2 * (chunk.first + chunk.count);
+            if (side == FrustumSide::Inside) {
+                offsets.insert(offsets.end(), batch.offsets.begin() + static_cast<std::ptrdiff_t>(begin),
+                               batch.offsets.begin() + static_cast<std::ptrdiff_t>(end));
+                run.count += chunk.count;
+                continue;
+            }
+            for (std::size_t k = begin; k < end; k += 2) {
+                const QVector4D shift = alongX * batch.offsets[k] + alongY * batch.offsets[k + 1];
+                for (std::size_t i = 0; i < 8; ++i)
+                    moved[i] = base[i] + shift;
+                if (frustumSide(moved) == FrustumSide::Outside)
+                    continue;
+                offsets.push_back(batch.offsets[k]);
+                offsets.push_back(batch.offsets[k + 1]);
+                ++run.count;
+            }
         }
         if (run.count > 0)
             runs.push_back(run);

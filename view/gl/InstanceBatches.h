@@ -16,12 +16,22 @@ namespace morvex::gl {
 
 class InstanceBatches {
 public:
+    // Consecutive placements of one batch, culled together before one by one: a long text
+    // has far more placements than show, and text order keeps a chunk's placements close.
+    struct Chunk {
+        std::size_t first = 0; // instance index in its batch
+        std::size_t count = 0;
+        QVector3D boundsMin;   // of its placed meshes, em
+        QVector3D boundsMax;
+    };
     struct Batch {
         GlyphMeshPtr mesh;
         QVector3D boundsMin; // of the mesh at its own origin
         QVector3D boundsMax;
         std::vector<float> offsets; // dx, dy of each placement, in the geometry's order
+        std::vector<Chunk> chunks;
     };
+    static constexpr std::size_t kChunkSize = 64;
     // Instances of one batch drawn in a frame: offsets [firstInstance, firstInstance + count) of
     // the frame's offset list.
     struct Run {
@@ -30,6 +40,7 @@ public:
         std::size_t count = 0;
     };
 
+    // Plain data: may be made on any thread and handed to the renderer.
     void assign(const TextGeometry& geometry);
     void clear();
 

@@ -47,7 +47,17 @@ void TextRenderer::setGeometry(const TextGeometry& geometry, std::uint64_t versi
 {
     if (m_version == version)
         return;
-    m_batches.assign(geometry);
+    auto batches = std::make_shared<InstanceBatches>();
+    batches->assign(geometry);
+    m_batches = std::move(batches);
+    m_version = version;
+}
+
+void TextRenderer::setGeometry(std::shared_ptr<const InstanceBatches> batches, std::uint64_t version)
+{
+    if (m_version == version || !batches)
+        return;
+    m_batches = std::move(batches);
     m_version = version;
 }
 
@@ -61,7 +71,9 @@ void TextRenderer::setMesh(const TextMesh& mesh)
         geometry.boundsMin = mesh.boundsMin;
         geometry.boundsMax = mesh.boundsMax;
     }
-    m_batches.assign(geometry);
+    auto batches = std::make_shared<InstanceBatches>();
+    batches->assign(geometry);
+    m_batches = std::move(batches);
     m_version.reset();
 }
 
@@ -76,7 +88,7 @@ void TextRenderer::setPicture(const PictureObject* picture)
 QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
 {
     const QRect whole(QPoint(0, 0), s.pixelSize);
-    const QRect text = projectedBounds(s, m_batches.boundsMin(), m_batches.boundsMax());
+    const QRect text = projectedBounds(s, m_batches->boundsMin(), m_batches->boundsMax());
     const Background background{s.pixelSize, s.frameOrigin, s.transparent, s.backColor, s.drawPicture};
     // The old text's pixels are only known to be in image when image is the one we drew
     // into last (a detached copy holds the same pixels at another address).
@@ -161,7 +173,7 @@ void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visib
 void TextRenderer::drawText(const FrameSettings& s)
 {
     Functions& gl = m_context->gl();
-    m_batches.selectVisible(s.projection * s.modelView, m_runs, m_offsets);
+    m_batches->selectVisible(s.projection * s.modelView, m_runs, m_offsets);
     if (m_runs.empty())
         return;
     if (!m_instancesValid || m_offsets != m_uploadedOffsets) {
@@ -179,7 +191,7 @@ void TextRenderer::drawText(const FrameSettings& s)
     std::vector<const GpuMesh*> gpu;
     gpu.reserve(m_runs.size());
     for (const InstanceBatches::Run& run : m_runs)
-        gpu.push_back(&meshes.acquire(m_batches.batches()[run.batch].mesh));
+        gpu.push_back(&meshes.acquire(m_batches->batches()[run.batch].mesh));
     m_stats.meshUploads = meshes.uploadCount() - uploadsBefore;
     m_stats.drawnPlacements = m_offsets.size() / 2;
 

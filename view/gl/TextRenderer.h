@@ -58,6 +58,9 @@ public:
     // already shown does nothing, so the caller may pass its current geometry every frame.
     // Meshes are uploaded when first drawn, and only those not on the GPU yet.
     void setGeometry(const TextGeometry& geometry, std::uint64_t version);
+    // The same with the placements already grouped (InstanceBatches is plain data that a
+    // worker thread can make, so that a long text costs the GUI thread nothing here).
+    void setGeometry(std::shared_ptr<const InstanceBatches> batches, std::uint64_t version);
     // One mesh drawn where it is (a geometry of one placement at the origin).
     void setMesh(const TextMesh& mesh);
     void setPicture(const PictureObject* picture);
@@ -77,8 +80,8 @@ public:
 
     int samples() const noexcept { return m_samples; }
     // Of all placements of the geometry as set.
-    std::size_t triangleCount() const noexcept { return m_batches.triangleCount(); }
-    std::size_t vertexCount() const noexcept { return m_batches.vertexCount(); }
+    std::size_t triangleCount() const noexcept { return m_batches->triangleCount(); }
+    std::size_t vertexCount() const noexcept { return m_batches->vertexCount(); }
     const FrameStats& lastFrameStats() const noexcept { return m_stats; }
     // The context this renderer draws with (shared by every renderer of the process).
     RenderContext& context() const noexcept { return *m_context; }
@@ -107,7 +110,7 @@ private:
     std::shared_ptr<RenderTarget> m_target;
     QSize m_targetSize;
 
-    InstanceBatches m_batches;
+    std::shared_ptr<const InstanceBatches> m_batches = std::make_shared<const InstanceBatches>();
     std::optional<std::uint64_t> m_version; // unset: geometry given without a version
     std::vector<InstanceBatches::Run> m_runs;
     std::vector<float> m_offsets;
