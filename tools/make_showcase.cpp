@@ -20,7 +20,8 @@ bool save(morvex::TextView& view, const QString& file)
         std::fprintf(stderr, "make-showcase: cannot write %s\n", qPrintable(file));
         return false;
     }
-    std::printf("make-showcase: %s (%zu triangles)\n", qPrintable(file), view.triangleCount());
+    std::printf("make-showcase: %s (%zu triangles, %s)\n", qPrintable(file), view.triangleCount(),
+                qPrintable(view.faceName()));
     return true;
 }
 
@@ -55,7 +56,7 @@ int main(int argc, char* argv[])
     bevelled.setSideColor(QColor(40, 90, 200));
     bevelled.setBackgroundColor(QColor(28, 30, 36));
     bevelled.setSpecular(0.7);
-    bevelled.setRotation(QVector3D(-18, 24, 0));
+    bevelled.setRotation(QVector3D(-18, 16, 0));
     bevelled.setPosition(QVector3D(0, 0, -2.6f));
     if (!save(bevelled, out + QStringLiteral("/bevelled-morvex.png")))
         return 1;
@@ -71,7 +72,7 @@ int main(int argc, char* argv[])
     scripts.setForegroundColor(QColor(30, 110, 230));
     scripts.setSideColor(QColor(20, 50, 110));
     scripts.setBackgroundColor(QColor(235, 235, 235));
-    scripts.setRotation(QVector3D(-15, 12, 0));
-    scripts.setPosition(QVector3D(0, 0, -4.6f));
+    scripts.setRotation(QVector3D(-6, 8, 0));
+    scripts.setPosition(QVector3D(0, 0, -6.2f));
     return save(scripts, out + QStringLiteral("/mixed-scripts.png")) ? 0 : 1;
 }
