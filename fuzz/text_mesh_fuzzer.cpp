@@ -1,7 +1,12 @@
 // libFuzzer target for text to mesh: any text, in any of a few installed faces (and one
-// that is not installed), becomes a sound mesh or a GeometryError. Any other exception ends
-// in std::terminate, which the fuzzer reports as a crash, as do the mesh checks below; a
-// slow input is reported through -timeout, a greedy one through -rss_limit_mb.
+// that is not installed), becomes sound geometry or a GeometryError. Any other exception ends
+// in std::terminate, which the fuzzer reports as a crash, as do the checks below; a slow
+// input is reported through -timeout, a greedy one through -rss_limit_mb.
+//
+// What is checked is what the view draws: the placements, and each distinct glyph mesh once.
+// The flattened mesh (export) is checked too while it is small; a long text of complex glyphs
+// flattens to tens of millions of vertices, and copying those under the sanitizers would
+// measure the size of the output, which is linear by construction, not the geometry's cost.
 //
 // Input: four header bytes, then the text.
 //   byte 0: face (low 3 bits), bold (bit 3), italic (bit 4), underline (bit 5), strikethrough (bit 6)
@@ -14,6 +19,7 @@
 // The text is cut at kMaxTextUnits UTF-16 units.
 
 #include "GeometryError.h"
+#include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
 #include <QGuiApplication>
@@ -24,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -32,6 +39,9 @@ using namespace morvex;
 // Long enough for runs that made the mesh builder quadratic (2,000 marks on one letter),
 // short enough that an input that is merely long stays inside the time limit.
 constexpr qsizetype kMaxTextUnits = 16384;
+
+// Largest flattened mesh also built and checked, in vertices (about 6 MB).
+constexpr std::size_t kMaxFlattenedVertices = std::size_t{1} << 18;
 
 void check(bool condition)
 {
@@ -120,6 +130,20 @@ bool finite(const QVector3D& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
+bool within(const QVector3D& v, const QVector3D& lo, const QVector3D& hi, float slack)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(v[axis] >= lo[axis] - slack && v[axis] <= hi[axis] + slack))
+            return false;
+    }
+    return true;
+}
+
+float slackOf(const QVector3D& lo, const QVector3D& hi)
+{
+    return 1e-3f * (1.0f + (hi - lo).length());
+}
+
 // Triangles within the vertices, caps before sides, every vertex finite and inside the bounds,
 // normals of unit length.
 void checkMesh(const TextMesh& mesh)
@@ -131,12 +155,32 @@ void checkMesh(const TextMesh& mesh)
     if (mesh.vertices.empty())
         return;
     check(finite(mesh.boundsMin) && finite(mesh.boundsMax));
-    const float slack = 1e-3f * (1.0f + (mesh.boundsMax - mesh.boundsMin).length());
+    const float slack = slackOf(mesh.boundsMin, mesh.boundsMax);
     for (const MeshVertex& v : mesh.vertices) {
         check(finite(v.position) && finite(v.normal));
-        for (int axis = 0; axis < 3; ++axis)
-            check(v.position[axis] >= mesh.boundsMin[axis] - slack && v.position[axis] <= mesh.boundsMax[axis] + slack);
+        check(within(v.position, mesh.boundsMin, mesh.boundsMax, slack));
         check(std::abs(v.normal.length() - 1.0f) < 1e-2f);
+    }
+}
+
+// Every placement draws a sound, non-empty mesh at a finite offset inside the geometry's
+// bounds, and names characters of the text.
+void checkGeometry(const TextGeometry& geometry, qsizetype textLength)
+{
+    if (geometry.empty())
+        return;
+    check(finite(geometry.boundsMin) && finite(geometry.boundsMax));
+    const float slack = slackOf(geometry.boundsMin, geometry.boundsMax);
+    std::unordered_set<const GlyphMesh*> checked;
+    for (const GlyphPlacement& p : geometry.placements) {
+        check(p.mesh && !p.mesh->mesh.empty());
+        check(std::isfinite(p.dx) && std::isfinite(p.dy));
+        check(p.firstCharacter >= 0 && p.characterCount >= 0 && p.firstCharacter + p.characterCount <= textLength);
+        if (checked.insert(p.mesh.get()).second)
+            checkMesh(p.mesh->mesh);
+        const QVector3D offset(static_cast<float>(p.dx), static_cast<float>(p.dy), 0.0f);
+        check(within(p.mesh->mesh.boundsMin + offset, geometry.boundsMin, geometry.boundsMax, slack));
+        check(within(p.mesh->mesh.boundsMax + offset, geometry.boundsMin, geometry.boundsMax, slack));
     }
 }
 
@@ -159,7 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const TextShape shape = decode(data, size);
     try {
-        checkMesh(buildTextMesh(shape));
+        const TextGeometry geometry = buildTextGeometry(shape);
+        checkGeometry(geometry, shape.text.size());
+        if (geometry.vertexCount() <= kMaxFlattenedVertices)
+            checkMesh(buildTextMesh(shape));
     } catch (const GeometryError&) {
     }
     return 0;

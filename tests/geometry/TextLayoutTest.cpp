@@ -361,6 +361,8 @@ const HostileCase kHostileCases[] = {
     {"UnassignedCodePoint", u"a\x0378z", "U+0378"},
     {"ObjectReplacement", u"a\xfffcz", "U+FFFC"},
     {"NoFontHasIt", u"a\xdbbf\xdffdz", "U+FFFFD"},
+    // No installed face has the script, so Qt lays it out in a stand-in face that has no family.
+    {"NoFontHasItsScript", u"a\x0c20z", "U+0C20"},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
