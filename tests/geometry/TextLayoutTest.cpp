@@ -411,6 +411,27 @@ TEST(TextLayout, ManyMarksOnOneLetterStayBounded)
         EXPECT_TRUE(isClosedManifold(p.mesh->mesh, EdgeSharing::EvenPerDirection));
 }
 
+// A line of nothing but marks has no boundary to cut at: it is cut where a piece reaches its
+// limit, into a few long pieces, not one piece per character.
+TEST(TextLayout, LineOfMarksAloneIsCutIntoFewPieces)
+{
+    const QString text(10000, QChar(0x064D));
+    const std::vector<Drawn> glyphs = drawnGlyphs(layOut(latoShape(text)));
+    ASSERT_FALSE(glyphs.empty());
+    std::vector<std::pair<int, int>> ranges;
+    for (const Drawn& g : glyphs)
+        ranges.emplace_back(g.first, g.count);
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    EXPECT_LE(ranges.size(), 8u);
+    int covered = 0;
+    for (const auto& [first, count] : ranges) {
+        EXPECT_EQ(first, covered) << "every character drawn once";
+        covered = first + count;
+    }
+    EXPECT_EQ(covered, text.size());
+}
+
 TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
 {
     QString text;

@@ -409,8 +409,16 @@ std::vector<int> pieceSeams(QStringView line, int paragraphDirection, double let
             if (lastSpace > start) {
                 i = lastSpace;
             } else {
-                while (i > start + 1 && (line[i].isLowSurrogate() || line[i].isMark()))
-                    --i;
+                const auto inCluster = [&](int at) { return line[at].isLowSurrogate() || line[at].isMark(); };
+                int at = i;
+                while (at > start + 1 && inCluster(at))
+                    --at;
+                // A run of marks as long as a piece has no boundary to keep; stepping back
+                // through it on every cut would make the line quadratic. It is cut where it
+                // reached the limit, between whole code points.
+                if (inCluster(at))
+                    at = line[i].isLowSurrogate() ? i - 1 : i;
+                i = at;
             }
             cut = true;
         }
