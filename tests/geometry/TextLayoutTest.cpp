@@ -382,6 +382,10 @@ TEST_P(HostileText, DrawnAsABoxAndLoggedOnce)
                                      [](const GlyphPlacement& p) { return p.firstCharacter == 1; });
     EXPECT_EQ(boxes, 1) << "the character is drawn, as the face's box";
     EXPECT_EQ(geometry.placements.size(), 3u);
+    // A box the size of a letter, on the line, like the letters around it.
+    EXPECT_GT(geometry.boundsMin.y(), -0.5f);
+    EXPECT_LT(geometry.boundsMax.y(), 1.5f);
+    EXPECT_LT(geometry.boundsMax.x() - geometry.boundsMin.x(), 4.0f);
 
     const std::vector<std::string> logged = messages.taken();
     ASSERT_EQ(logged.size(), 1u);
