@@ -1,7 +1,8 @@
 // libFuzzer target for text to mesh: any text, in any of a few installed faces (and one
 // that is not installed), becomes sound geometry or a GeometryError. Any other exception ends
-// in std::terminate, which the fuzzer reports as a crash, as do the checks below; a slow
-// input is reported through -timeout, a greedy one through -rss_limit_mb.
+// in std::terminate, which the fuzzer reports as a crash, as do the checks below and a text
+// over its CPU budget (budgetOf); a build that never returns is reported through -timeout, a
+// greedy one through -rss_limit_mb.
 //
 // What is checked is what the view draws: the placements, and each distinct glyph mesh once.
 // The flattened mesh (export) is checked too while it is small; a long text of complex glyphs
@@ -11,8 +12,8 @@
 
 #include "GeometryError.h"
 #include "GlyphMeshCache.h"
-#include "TextGeometryBuilder.h"
 #include "TextFuzzInput.h"
+#include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
 #include <QGuiApplication>
