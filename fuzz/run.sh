@@ -3,13 +3,19 @@
 # corpus, every input of which is tried first:
 #   saved_state_fuzzer  on fuzz/corpus/       (seeds made from the record)
 #   text_mesh_fuzzer    on fuzz/text-corpus/  (seeds, and every input that ever failed)
-# A failing input (crash, sanitizer report, timeout, memory limit) is kept in
-# build-fuzz/artifacts/ and copied into the fuzzer's corpus directory, to be committed with
-# its fix so that it is tried on every later run. Exits non-zero when a fuzzer fails.
+# A failing input (crash, sanitizer report, a text over its CPU budget, timeout, memory
+# limit) is kept in build-fuzz/artifacts/ and copied into the fuzzer's corpus directory, to be
+# committed with its fix so that it is tried on every later run. Exits non-zero when a fuzzer fails.
 #   fuzz/run.sh [SECONDS] [FUZZER...]
-# MORVEX_TEXT_FUZZ_TIMEOUT: seconds one text may take (default 1: 2,000 marks on one letter
-# must take well under 100 ms, and a text of the longest length tried, 16,384 units, scales
-# to a 1 MB text built in 10 s).
+# Slow texts are caught by the text fuzzer itself: each input may cost CPU time in proportion
+# to its length and to the meshes it makes (text_mesh_fuzzer.cpp), a limit that other work on
+# the machine does not move and that is far tighter than a wall clock for short texts (2,000
+# marks on one letter get 0.4 s). MORVEX_TEXT_FUZZ_TIMEOUT is libFuzzer's wall-clock limit per
+# input, only the backstop for a build that never returns. Default 10 s: the largest honest
+# input, some 2,000 different ideographs, bold, italic, struck through, at the finest quality,
+# takes about 5 s of CPU under the sanitizers, and on a busy 2-core machine a run may get half
+# a core. MORVEX_TEXT_FUZZ_COST=1 prints every input's CPU time and how much of its budget it
+# used.
 set -euo pipefail
 seconds=${1:-60}
 shift || true
@@ -68,7 +74,7 @@ for fuzzer in "${fuzzers[@]}"; do
     saved_state_fuzzer) run_fuzzer saved_state_fuzzer "$root/fuzz/corpus" -max_len=4096 || failed=1 ;;
     text_mesh_fuzzer)
         run_fuzzer text_mesh_fuzzer "$root/fuzz/text-corpus" -max_len=8192 \
-            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 || failed=1 ;;
+            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 || failed=1 ;;
     *) echo "fuzz/run.sh: no fuzzer named $fuzzer" >&2; failed=1 ;;
     esac
 done

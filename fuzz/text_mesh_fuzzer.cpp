@@ -1,37 +1,38 @@
 // libFuzzer target for text to mesh: any text, in any of a few installed faces (and one
-// that is not installed), becomes a sound mesh or a GeometryError. Any other exception ends
-// in std::terminate, which the fuzzer reports as a crash, as do the mesh checks below; a
-// slow input is reported through -timeout, a greedy one through -rss_limit_mb.
+// that is not installed), becomes sound geometry or a GeometryError. Any other exception ends
+// in std::terminate, which the fuzzer reports as a crash, as do the checks below and a text
+// over its CPU budget (budgetOf); a build that never returns is reported through -timeout, a
+// greedy one through -rss_limit_mb.
 //
-// Input: four header bytes, then the text.
-//   byte 0: face (low 3 bits), bold (bit 3), italic (bit 4), underline (bit 5), strikethrough (bit 6)
-//   byte 1: alignment (low 2 bits, 3 reads as left), quality 1..10 (high bits)
-//   byte 2: extrusion, 0..2.55 em in steps of 0.01
-//   byte 3: bit 0 set: the rest is raw UTF-16LE; clear: the rest is pairs of bytes (a, b),
-//           each one piece of text from the class a >> 4 with the number (a & 15) << 8 | b,
-//           so marks, controls, surrogates, right-to-left scripts and long runs are all a
-//           mutation or two away (see appendPiece).
-// The text is cut at kMaxTextUnits UTF-16 units.
+// What is checked is what the view draws: the placements, and each distinct glyph mesh once.
+// The flattened mesh (export) is checked too while it is small; a long text of complex glyphs
+// flattens to tens of millions of vertices, and copying those under the sanitizers would
+// measure the size of the output, which is linear by construction, not the geometry's cost.
+// The input format is in TextFuzzInput.h.
 
 #include "GeometryError.h"
+#include "GlyphMeshCache.h"
+#include "TextFuzzInput.h"
+#include "TextGeometryBuilder.h"
 #include "TextMeshBuilder.h"
 
 #include <QGuiApplication>
 #include <QString>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <unordered_set>
 
 namespace {
 
 using namespace morvex;
 
-// Long enough for runs that made the mesh builder quadratic (2,000 marks on one letter),
-// short enough that an input that is merely long stays inside the time limit.
-constexpr qsizetype kMaxTextUnits = 16384;
+// Largest flattened mesh also built and checked, in vertices (about 6 MB).
+constexpr std::size_t kMaxFlattenedVertices = std::size_t{1} << 18;
 
 void check(bool condition)
 {
@@ -39,85 +40,23 @@ void check(bool condition)
         std::abort();
 }
 
-const std::array<QString, 6> kFaces = {
-    QStringLiteral("DejaVu Sans"),     QStringLiteral("Lato"), QStringLiteral("TeX Gyre Termes"),
-    QStringLiteral("DejaVu Serif"),    QStringLiteral("No Such Face Anywhere"),
-    QString(), // no family asked for
-};
-
-// Format and direction controls: bidi embeddings, overrides and isolates, joiners, marks,
-// the byte order mark, separators and the replacement character.
-constexpr char16_t kFormatControls[] = {0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
-                                        0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x2028, 0x2029,
-                                        0xFEFF, 0xFFFD, 0xFFFE, 0x00AD, 0x034F, 0x061C, 0x180E, 0x2060};
-
-void appendCodePoint(QString& text, char32_t c)
-{
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        text += QChar(static_cast<char16_t>(0xD800 + (c >> 10)));
-        text += QChar(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        text += QChar(static_cast<char16_t>(c));
-    }
-}
-
-void appendPiece(QString& text, std::uint8_t a, std::uint8_t b)
-{
-    const unsigned n = (unsigned(a & 15) << 8) | b; // 0..4095
-    switch (a >> 4) {
-    case 0:
-    case 1:
-    case 2: text += QChar(char16_t(0x20 + n % 95)); break;        // printable ASCII
-    case 3: text += QChar(char16_t(0xA0 + n % 0x1B0)); break;     // Latin-1 and Latin Extended
-    case 4: text += QChar(char16_t(0x0300 + n % 0x70)); break;    // combining diacritical marks
-    case 5: text += QChar(char16_t(0x0590 + n % 0x70)); break;    // Hebrew, with its points
-    case 6: text += QChar(char16_t(0x0600 + n % 0x100)); break;   // Arabic, with its marks
-    case 7: text += QChar(char16_t(n % 0x20 == 0x1F ? 0x7F : n % 0x20)); break; // C0 controls, CR, LF
-    case 8: text += QChar(kFormatControls[n % std::size(kFormatControls)]); break;
-    case 9: text += QChar(char16_t(0xD800 + n % 0x400)); break;   // a high surrogate, likely alone
-    case 10: text += QChar(char16_t(0xDC00 + n % 0x400)); break;  // a low surrogate, likely alone
-    case 11: text += QChar(char16_t(0x0900 + n % 0x580)); break;  // Indic scripts to Thai
-    case 12: text += QChar(char16_t(0x4E00 + n)); break;          // CJK ideographs
-    case 13: appendCodePoint(text, 0x1F300 + n % 0x800); break;    // emoji and symbols, as pairs
-    case 14: text += QChar(char16_t(0x2000 + n)); break;          // punctuation, symbols, arrows...
-    case 15:                                                       // the last unit n + 1 more times
-        if (!text.isEmpty())
-            text += QString(qsizetype(n) + 1, text.back());
-        break;
-    }
-}
-
-TextShape decode(const std::uint8_t* data, std::size_t size)
-{
-    TextShape shape;
-    if (size < 4)
-        return shape;
-    shape.font.family = kFaces[(data[0] & 7) % kFaces.size()];
-    shape.font.weight = data[0] & 8 ? 700 : 400;
-    shape.font.italic = data[0] & 16;
-    shape.font.underline = data[0] & 32;
-    shape.font.strikethrough = data[0] & 64;
-    shape.alignment = static_cast<TextAlignment>((data[1] & 3) % 3);
-    shape.quality = 1 + (data[1] >> 2) % 10;
-    shape.extrusion = data[2] / 100.0;
-    const bool raw = data[3] & 1;
-    data += 4;
-    size -= 4;
-    if (raw) {
-        for (std::size_t i = 0; i + 1 < size && shape.text.size() < kMaxTextUnits; i += 2)
-            shape.text += QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8));
-    } else {
-        for (std::size_t i = 0; i + 1 < size && shape.text.size() < kMaxTextUnits; i += 2)
-            appendPiece(shape.text, data[i], data[i + 1]);
-    }
-    shape.text.truncate(kMaxTextUnits);
-    return shape;
-}
-
 bool finite(const QVector3D& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+bool within(const QVector3D& v, const QVector3D& lo, const QVector3D& hi, float slack)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(v[axis] >= lo[axis] - slack && v[axis] <= hi[axis] + slack))
+            return false;
+    }
+    return true;
+}
+
+float slackOf(const QVector3D& lo, const QVector3D& hi)
+{
+    return 1e-3f * (1.0f + (hi - lo).length());
 }
 
 // Triangles within the vertices, caps before sides, every vertex finite and inside the bounds,
@@ -131,13 +70,83 @@ void checkMesh(const TextMesh& mesh)
     if (mesh.vertices.empty())
         return;
     check(finite(mesh.boundsMin) && finite(mesh.boundsMax));
-    const float slack = 1e-3f * (1.0f + (mesh.boundsMax - mesh.boundsMin).length());
+    const float slack = slackOf(mesh.boundsMin, mesh.boundsMax);
     for (const MeshVertex& v : mesh.vertices) {
         check(finite(v.position) && finite(v.normal));
-        for (int axis = 0; axis < 3; ++axis)
-            check(v.position[axis] >= mesh.boundsMin[axis] - slack && v.position[axis] <= mesh.boundsMax[axis] + slack);
+        check(within(v.position, mesh.boundsMin, mesh.boundsMax, slack));
         check(std::abs(v.normal.length() - 1.0f) < 1e-2f);
     }
+}
+
+// Every placement draws a sound, non-empty mesh at a finite offset inside the geometry's
+// bounds, and names characters of the text.
+// Returns the vertices of the distinct meshes.
+std::size_t checkGeometry(const TextGeometry& geometry, qsizetype textLength)
+{
+    if (geometry.empty())
+        return 0;
+    check(finite(geometry.boundsMin) && finite(geometry.boundsMax));
+    const float slack = slackOf(geometry.boundsMin, geometry.boundsMax);
+    std::unordered_set<const GlyphMesh*> checked;
+    std::size_t vertices = 0;
+    for (const GlyphPlacement& p : geometry.placements) {
+        check(p.mesh && !p.mesh->mesh.empty());
+        check(std::isfinite(p.dx) && std::isfinite(p.dy));
+        check(p.firstCharacter >= 0 && p.characterCount >= 0 && p.firstCharacter + p.characterCount <= textLength);
+        if (checked.insert(p.mesh.get()).second) {
+            checkMesh(p.mesh->mesh);
+            vertices += p.mesh->mesh.vertices.size();
+        }
+        const QVector3D offset(static_cast<float>(p.dx), static_cast<float>(p.dy), 0.0f);
+        check(within(p.mesh->mesh.boundsMin + offset, geometry.boundsMin, geometry.boundsMax, slack));
+        check(within(p.mesh->mesh.boundsMax + offset, geometry.boundsMin, geometry.boundsMax, slack));
+    }
+    return vertices;
+}
+
+// This thread's CPU time: unlike the wall clock, other work on the machine does not add to it.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct Cost {
+    double seconds = 0.0;
+    std::size_t meshVertices = 0;  // of the distinct glyph meshes: what was built, not placed
+};
+
+// Builds and checks the text.
+Cost buildAndCheck(const TextShape& shape)
+{
+    Cost cost;
+    const double start = threadCpuSeconds();
+    try {
+        const TextGeometry geometry = buildTextGeometry(shape);
+        cost.meshVertices = checkGeometry(geometry, shape.text.size());
+        if (geometry.vertexCount() <= kMaxFlattenedVertices)
+            checkMesh(buildTextMesh(shape));
+    } catch (const GeometryError&) {
+    }
+    cost.seconds = threadCpuSeconds() - start;
+    return cost;
+}
+
+// A text may cost CPU in proportion to its length and to the meshes it makes, and no more,
+// so that a short input that is slow (2,000 marks on one letter once took over a second here)
+// fails as surely as a long one, while many different glyphs, which are slow to make, still
+// pass. The rates are eight times the optimised build's own: a 1 MB text in 10 s, and about
+// 2 us per vertex of the distinct meshes (at most 0.9 us measured, for merged clusters crossed
+// by bars); the factor covers the sanitizers and the coverage counters.
+constexpr double kBaseCpuSeconds = 0.25;
+constexpr double kCpuSecondsPerUnit = 8.0 * 10.0 / (1 << 20);
+constexpr double kCpuSecondsPerMeshVertex = 8.0 * 2e-6;
+
+double budgetOf(const TextShape& shape, const Cost& cost)
+{
+    return kBaseCpuSeconds + kCpuSecondsPerUnit * static_cast<double>(shape.text.size()) +
+           kCpuSecondsPerMeshVertex * static_cast<double>(cost.meshVertices);
 }
 
 } // namespace
@@ -157,10 +166,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const TextShape shape = decode(data, size);
-    try {
-        checkMesh(buildTextMesh(shape));
-    } catch (const GeometryError&) {
+    static const bool printCost = qEnvironmentVariableIntValue("MORVEX_TEXT_FUZZ_COST") != 0;
+    const TextShape shape = fuzz::decodeTextInput(data, size);
+    Cost cost = buildAndCheck(shape);
+    if (cost.seconds > budgetOf(shape, cost)) {
+        // The first use of a face or of a script's font fallback costs Qt a search of the
+        // installed fonts, which is not the geometry's cost: judge a second build, with Qt's
+        // fonts found and every cache of ours emptied.
+        GlyphMeshCache::shared().clear();
+        clearThreadTextCaches();
+        cost = buildAndCheck(shape);
+    }
+    const double budget = budgetOf(shape, cost);
+    if (printCost)
+        std::fprintf(stderr, "text_mesh_fuzzer: %lld units, %zu mesh vertices in %.3f s of CPU (%.0f%% of the budget)\n",
+                     static_cast<long long>(shape.text.size()), cost.meshVertices, cost.seconds,
+                     100.0 * cost.seconds / budget);
+    if (cost.seconds > budget) {
+        std::fprintf(stderr,
+                     "text_mesh_fuzzer: a text of %lld UTF-16 units in \"%s\" made %zu mesh vertices in %.3f s of "
+                     "CPU, over its budget of %.3f s\n",
+                     static_cast<long long>(shape.text.size()), qPrintable(shape.font.family), cost.meshVertices,
+                     cost.seconds, budget);
+        std::abort();
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -158,20 +159,38 @@ void BM_UnderlinedLongLine(benchmark::State& state)
 }
 BENCHMARK(BM_UnderlinedLongLine)->Unit(benchmark::kMillisecond);
 
-// 1 MiB of prose (lines of about 80 characters, or one line), cold.
+// Resident memory now, in MB.
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 1 MiB of prose (lines of about 80 characters, or one line), cold. rssGrowthMB is the peak
+// resident memory over what the process held before the build: exact when this benchmark runs
+// alone (--benchmark_filter=OneMegabyte), an overestimate after others raised the peak.
 void BM_OneMegabyteText(benchmark::State& state)
 {
     const morvex::TextShape shape = shapeOf(proseOf(1 << 20, state.range(0) == 0));
     morvex::TextGeometry geometry;
+    double before = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         geometry = {};
         emptyCaches();
+        before = residentMegabytes();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
     }
     report(state, geometry);
+    state.counters["rssGrowthMB"] = state.counters["peakRssMB"] - before;
 }
 BENCHMARK(BM_OneMegabyteText)->Arg(0)->Arg(1)->ArgName("oneLine")->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -361,6 +361,8 @@ const HostileCase kHostileCases[] = {
     {"UnassignedCodePoint", u"a\x0378z", "U+0378"},
     {"ObjectReplacement", u"a\xfffcz", "U+FFFC"},
     {"NoFontHasIt", u"a\xdbbf\xdffdz", "U+FFFFD"},
+    // No installed face has the script, so Qt lays it out in a stand-in face that has no family.
+    {"NoFontHasItsScript", u"a\x0c20z", "U+0C20"},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -380,6 +382,10 @@ TEST_P(HostileText, DrawnAsABoxAndLoggedOnce)
                                      [](const GlyphPlacement& p) { return p.firstCharacter == 1; });
     EXPECT_EQ(boxes, 1) << "the character is drawn, as the face's box";
     EXPECT_EQ(geometry.placements.size(), 3u);
+    // A box the size of a letter, on the line, like the letters around it.
+    EXPECT_GT(geometry.boundsMin.y(), -0.5f);
+    EXPECT_LT(geometry.boundsMax.y(), 1.5f);
+    EXPECT_LT(geometry.boundsMax.x() - geometry.boundsMin.x(), 4.0f);
 
     const std::vector<std::string> logged = messages.taken();
     ASSERT_EQ(logged.size(), 1u);
@@ -407,6 +413,27 @@ TEST(TextLayout, ManyMarksOnOneLetterStayBounded)
     ASSERT_GE(distinct.placements.size(), 2u);
     for (const GlyphPlacement& p : distinct.placements)
         EXPECT_TRUE(isClosedManifold(p.mesh->mesh, EdgeSharing::EvenPerDirection));
+}
+
+// A line of nothing but marks has no boundary to cut at: it is cut where a piece reaches its
+// limit, into a few long pieces, not one piece per character.
+TEST(TextLayout, LineOfMarksAloneIsCutIntoFewPieces)
+{
+    const QString text(10000, QChar(0x064D));
+    const std::vector<Drawn> glyphs = drawnGlyphs(layOut(latoShape(text)));
+    ASSERT_FALSE(glyphs.empty());
+    std::vector<std::pair<int, int>> ranges;
+    for (const Drawn& g : glyphs)
+        ranges.emplace_back(g.first, g.count);
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    EXPECT_LE(ranges.size(), 8u);
+    int covered = 0;
+    for (const auto& [first, count] : ranges) {
+        EXPECT_EQ(first, covered) << "every character drawn once";
+        covered = first + count;
+    }
+    EXPECT_EQ(covered, text.size());
 }
 
 TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)

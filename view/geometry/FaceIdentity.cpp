@@ -13,6 +13,11 @@ namespace {
 
 QByteArray identityOf(const QRawFont& face)
 {
+    if (isBoxDrawer(face)) {
+        QByteArray id("\0box/", 5);
+        id += QByteArray::number(face.pixelSize());
+        return id;
+    }
     QByteArray id = face.familyName().toUtf8();
     id += '\0';
     id += face.styleName().toUtf8();
@@ -67,6 +72,13 @@ std::vector<std::pair<QRawFont, FaceId>>& threadFaces()
 }
 
 }  // namespace
+
+bool isBoxDrawer(const QRawFont& face)
+{
+    // A real face may lack the tables (Type 1) but never maps a noncharacter; the box drawer
+    // claims every character.
+    return face.isValid() && face.fontTable("head").isEmpty() && face.supportsCharacter(uint{0xFFFF});
+}
 
 FaceId faceIdOf(const QRawFont& face)
 {

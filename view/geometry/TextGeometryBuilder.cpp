@@ -2,6 +2,7 @@
 
 #include "ContourSet.h"
 #include "CurveFlattener.h"
+#include "FaceIdentity.h"
 #include "FilledRegion.h"
 #include "FontResolver.h"
 #include "GeometryError.h"
@@ -100,6 +101,10 @@ FilledRegion missingGlyphBox()
 
 FilledRegion glyphRegion(const QRawFont& face, std::uint32_t glyph, int quality)
 {
+    // Qt's stand-in for a script no face has reports no pixel size, so its box would come out
+    // upside down and a thousand em tall, swallowing the whole text into one cluster.
+    if (isBoxDrawer(face))
+        return missingGlyphBox();
     // TrueType outlines run clockwise around filled areas and CFF ones counter-clockwise; either
     // way the non-zero fill is the same, and the merged boundary comes back in one convention.
     ContourSet outline;

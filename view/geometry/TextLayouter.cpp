@@ -232,6 +232,7 @@ ShapedPiece shapePiece(QStringView original, const LayoutContext& ctx, Direction
     std::vector<std::uint32_t> clusterStarts;
     std::size_t previousBegin = 0;
     std::size_t previousEnd = 0;
+    bool boxDrawer = false;  // the current run's face draws every character as a box
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     int from = 0;
     for (int to = graphemes.toNextBoundary(); to != -1 && to > from; to = graphemes.toNextBoundary()) {
@@ -243,8 +244,10 @@ ShapedPiece shapePiece(QStringView original, const LayoutContext& ctx, Direction
             for (qsizetype k = 0; k < glyphs.size(); ++k) {
                 const LaidGlyph g{glyphs[k], positions[k].x() * emScale, -(positions[k].y() - baseline) * emScale,
                                   from, to - from};
-                if (piece.runs.empty() || piece.runs.back().face != face)
+                if (piece.runs.empty() || piece.runs.back().face != face) {
                     piece.runs.push_back({face, faceIdOf(face), {}});
+                    boxDrawer = isBoxDrawer(face);
+                }
                 const GlyphRun& run = piece.runs.back();
                 bool seen = false;
                 for (std::size_t r = previousBegin; r < previousEnd && !seen; ++r) {
@@ -261,7 +264,7 @@ ShapedPiece shapePiece(QStringView original, const LayoutContext& ctx, Direction
                     seen = sameGlyph(piece.runs[refs[r].run], piece.runs[refs[r].run].glyphs[refs[r].index], run, g);
                 if (seen)
                     continue;
-                if (g.glyph == 0)
+                if (g.glyph == 0 || boxDrawer)
                     reportBox(original, text, from);
                 piece.runs.back().glyphs.push_back(g);
                 refs.push_back({static_cast<std::uint32_t>(piece.runs.size() - 1),
@@ -406,8 +409,16 @@ std::vector<int> pieceSeams(QStringView line, int paragraphDirection, double let
             if (lastSpace > start) {
                 i = lastSpace;
             } else {
-                while (i > start + 1 && (line[i].isLowSurrogate() || line[i].isMark()))
-                    --i;
+                const auto inCluster = [&](int at) { return line[at].isLowSurrogate() || line[at].isMark(); };
+                int at = i;
+                while (at > start + 1 && inCluster(at))
+                    --at;
+                // A run of marks as long as a piece has no boundary to keep; stepping back
+                // through it on every cut would make the line quadratic. It is cut where it
+                // reached the limit, between whole code points.
+                if (inCluster(at))
+                    at = line[i].isLowSurrogate() ? i - 1 : i;
+                i = at;
             }
             cut = true;
         }
