@@ -436,6 +436,26 @@ TEST(TextLayout, LineOfMarksAloneIsCutIntoFewPieces)
     EXPECT_EQ(covered, text.size());
 }
 
+// Only glyphs whose outlines touch are merged into one solid; bounds that overlap are not enough.
+TEST(TextLayout, GlyphsAreMergedWhenTheirOutlinesMeet)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::size_t placements;
+    };
+    const Row rows[] = {
+        {"KernedPairOverlapsOnlyInBounds", "AV", 2},
+        {"SlantedLettersSideBySide", "\u4e2d\u6587", 2},
+        {"ArmsThatTouch", "xx", 1},
+    };
+    for (const Row& row : rows) {
+        TextShape shape = latoShape(QString::fromUtf8(row.text));
+        shape.font.italic = true;
+        EXPECT_EQ(buildTextGeometry(shape).placements.size(), row.placements) << row.name;
+    }
+}
+
 TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
 {
     QString text;

@@ -9,6 +9,7 @@
 #include "GluTessellator.h"
 #include "GlyphMeshCache.h"
 #include "GlyphSolid.h"
+#include "OutlineContact.h"
 
 #include <QCoreApplication>
 #include <QPainterPath>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -32,6 +34,9 @@ constexpr std::size_t kMaxClusterPoints = 2048;
 // can flip. Bars are cut into segments that fit.
 constexpr double kMaxMergeExtent = 128.0;
 constexpr double kBarSegment = 64.0;
+// Glyphs closer than this are one solid: joins and kerned pairs that touch may come out a
+// grid step apart or overlapping.
+constexpr double kContactGap = 1.0 / 1024.0;
 constexpr std::size_t kDenseRow = 512;            // glyphs piled up past this join without pair tests
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
@@ -140,12 +145,41 @@ struct Item {
     double top() const { return region->max.y + offset.y; }
 };
 
+// Two glyphs and the offset of the first from the second, in grid steps.
+struct ContactKey {
+    FaceId faceA = 0;
+    std::uint32_t glyphA = 0;
+    FaceId faceB = 0;
+    std::uint32_t glyphB = 0;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    friend bool operator==(const ContactKey&, const ContactKey&) = default;
+};
+
+struct ContactKeyHash {
+    std::size_t operator()(const ContactKey& k) const
+    {
+        std::uint64_t h = (static_cast<std::uint64_t>(k.faceA) << 32) ^ k.glyphA;
+        h = h * 0x9E3779B97F4A7C15ull ^ ((static_cast<std::uint64_t>(k.faceB) << 32) ^ k.glyphB);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dx);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dy);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+std::int64_t gridSteps(double v)
+{
+    return std::llround(v * kGridSteps);
+}
+
 class Grouping {
 public:
-    // Items whose bounds touch or overlap join one group. A sweep over the items sorted by left
-    // edge, with the items still open kept per 1 em row, so each is compared only with its
-    // neighbours in x and y however many lines the text has.
-    explicit Grouping(const std::vector<Item>& items) : m_parent(items.size())
+    // Items whose bounds touch or overlap and that `meet` (their outlines touch or overlap)
+    // join one group. A sweep over the items sorted by left edge, with the items still open
+    // kept per 1 em row, so each is compared only with its neighbours in x and y however many
+    // lines the text has.
+    Grouping(const std::vector<Item>& items, const std::function<bool(const Item&, const Item&)>& meet)
+        : m_parent(items.size())
     {
         const auto count = static_cast<std::uint32_t>(items.size());
         std::vector<std::uint32_t> order(count);
@@ -167,7 +201,8 @@ public:
                     continue;
                 }
                 for (std::uint32_t j : active) {
-                    if (item.bottom() <= items[j].top() && items[j].bottom() <= item.top())
+                    if (item.bottom() <= items[j].top() && items[j].bottom() <= item.top() && find(i) != find(j) &&
+                        meet(items[j], item))
                         unite(i, j);
                 }
                 active.push_back(i);
@@ -284,10 +319,27 @@ private:
         }
     }
 
+    // Whether two glyphs whose bounds overlap really touch, and so must be one solid. Bars are
+    // rectangles: their bounds are their outline.
+    bool meet(const Item& a, const Item& b)
+    {
+        if (!a.face || !b.face)
+            return true;
+        const ContactKey key{a.faceId, a.glyph, b.faceId, b.glyph, gridSteps(a.offset.x - b.offset.x),
+                             gridSteps(a.offset.y - b.offset.y)};
+        const auto found = m_contacts.find(key);
+        if (found != m_contacts.end())
+            return found->second;
+        const bool meets = outlinesMeet(*a.region, a.offset.x - b.offset.x, a.offset.y - b.offset.y, *b.region,
+                                        kContactGap);
+        m_contacts.emplace(key, meets);
+        return meets;
+    }
+
     void placeGroups()
     {
         const auto count = static_cast<std::uint32_t>(m_items.size());
-        Grouping grouping(m_items);
+        Grouping grouping(m_items, [this](const Item& a, const Item& b) { return meet(a, b); });
         // Members of each group chained in layout order.
         std::vector<std::uint32_t> head(count, kNone);
         std::vector<std::uint32_t> tail(count, kNone);
@@ -404,7 +456,7 @@ private:
         glyphItems.reserve(glyphs.size());
         for (std::uint32_t m : glyphs)
             glyphItems.push_back(m_items[m]);
-        Grouping sub(glyphItems);
+        Grouping sub(glyphItems, [this](const Item& a, const Item& b) { return meet(a, b); });
         const auto count = static_cast<std::uint32_t>(glyphs.size());
         std::vector<std::uint32_t> head(count, kNone);
         std::vector<std::uint32_t> tail(count, kNone);
@@ -522,6 +574,7 @@ private:
     bool m_strike = false;
     std::vector<Item> m_items;
     std::unordered_map<std::uint64_t, KnownGlyph> m_known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
     TextGeometry m_geometry;
 };
 
