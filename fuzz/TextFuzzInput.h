@@ -10,13 +10,15 @@
 //           each one piece of text from the class a >> 4 with the number (a & 15) << 8 | b,
 //           so marks, controls, surrogates, right-to-left scripts and long runs are all a
 //           mutation or two away (see appendPiece).
-// The text is cut at kMaxTextUnits UTF-16 units.
+// The text is cut at kMaxTextUnits UTF-16 units, and before the unit that would make more
+// than kMaxDistinctUnits different ones.
 
 #include "TextShape.h"
 
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -26,6 +28,12 @@ namespace morvex::fuzz {
 // Long enough for runs that made the mesh builder quadratic (2,000 marks on one letter, a line
 // of marks alone), short enough that an input that is merely long stays inside the time limit.
 inline constexpr qsizetype kMaxTextUnits = 16384;
+
+// Every different glyph is built once, at a cost that the benchmarks measure; a few thousand
+// different ideographs at the finest quality take seconds under the sanitizers without
+// anything being wrong. Cut there, the honest cost of an input stays well inside the time
+// limit, and the fuzzer's time goes to the code paths. Every committed input has fewer.
+inline constexpr std::size_t kMaxDistinctUnits = 256;
 
 inline const std::array<QString, 6> kFaces = {
     QStringLiteral("DejaVu Sans"),     QStringLiteral("Lato"), QStringLiteral("TeX Gyre Termes"),
@@ -92,12 +100,26 @@ inline TextShape decodeTextInput(const std::uint8_t* data, std::size_t size)
     const bool raw = data[3] & 1;
     data += 4;
     size -= 4;
-    if (raw) {
-        for (std::size_t i = 0; i + 1 < size && shape.text.size() < kMaxTextUnits; i += 2)
+    std::bitset<65536> seen;
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i + 1 < size && shape.text.size() < kMaxTextUnits; i += 2) {
+        const qsizetype before = shape.text.size();
+        if (raw)
             shape.text += QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8));
-    } else {
-        for (std::size_t i = 0; i + 1 < size && shape.text.size() < kMaxTextUnits; i += 2)
+        else
             appendPiece(shape.text, data[i], data[i + 1]);
+        bool tooMany = false;
+        for (qsizetype k = before; k < shape.text.size() && !tooMany; ++k) {
+            const char16_t unit = shape.text[k].unicode();
+            if (!seen[unit]) {
+                seen[unit] = true;
+                tooMany = ++distinct > kMaxDistinctUnits;
+            }
+        }
+        if (tooMany) {
+            shape.text.truncate(before);
+            break;
+        }
     }
     shape.text.truncate(kMaxTextUnits);
     return shape;

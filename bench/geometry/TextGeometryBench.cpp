@@ -1,5 +1,6 @@
 // Text geometry builds: texts of 10 to 10,000 characters with a cold and a warm glyph cache, a
-// one-character edit, a letter under 2,000 combining marks, and a 1 MB text.
+// one-character edit, a letter under 2,000 combining marks, 4,096 different ideographs, and a
+// 1 MB text.
 
 #include "GlyphMeshCache.h"
 #include "TextGeometryBuilder.h"
@@ -158,6 +159,34 @@ void BM_UnderlinedLongLine(benchmark::State& state)
     report(state, geometry);
 }
 BENCHMARK(BM_UnderlinedLongLine)->Unit(benchmark::kMillisecond);
+
+// 4,096 different ideographs, each built once, cold; bold italic and struck through, the
+// costliest glyphs there are, and as plain text.
+void BM_DistinctIdeographs(benchmark::State& state)
+{
+    QString text;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 4096; ++c) {
+        text += QChar(c);
+        if ((c & 63) == 63)
+            text += u'\n';
+    }
+    morvex::TextShape shape = shapeOf(text);
+    shape.font.weight = state.range(0) != 0 ? 700 : 400;
+    shape.font.italic = state.range(0) != 0;
+    shape.font.strikethrough = state.range(0) != 0;
+    shape.quality = state.range(0) != 0 ? 10 : 5;
+    morvex::TextGeometry geometry;
+    for (auto _ : state) {
+        state.PauseTiming();
+        geometry = {};
+        emptyCaches();
+        state.ResumeTiming();
+        geometry = morvex::buildTextGeometry(shape);
+        benchmark::DoNotOptimize(geometry.placements.data());
+    }
+    report(state, geometry);
+}
+BENCHMARK(BM_DistinctIdeographs)->Arg(0)->Arg(1)->ArgName("boldItalicStruckFine")->Unit(benchmark::kMillisecond);
 
 // Resident memory now, in MB.
 double residentMegabytes()

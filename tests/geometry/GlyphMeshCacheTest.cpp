@@ -137,11 +137,11 @@ TEST(GlyphMeshCache, ProfileAndQualityAreTheKey)
 
 TEST(GlyphMeshCache, ClustersAreCachedByMembersAndOffsets)
 {
-    // "AV" overlaps in Lato Black: one merged solid, shared by every line that starts with it.
+    // "xx" touches in Lato Black: one merged solid, shared by every line that starts with it.
     // (Offsets are rounded to the geometry grid where they stand, so the same pair elsewhere
     // may sit one grid step closer and be a cluster of its own.)
     TextShape shape;
-    shape.text = QStringLiteral("AV x\rAV\rAV y");
+    shape.text = QStringLiteral("xx a\rxx\rxx o");
     shape.alignment = TextAlignment::Left;
     const TextGeometry geometry = buildTextGeometry(shape, testFont(TestFont::LatoBlack));
     std::set<const GlyphMesh*> pairs;

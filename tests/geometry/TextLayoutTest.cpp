@@ -436,6 +436,26 @@ TEST(TextLayout, LineOfMarksAloneIsCutIntoFewPieces)
     EXPECT_EQ(covered, text.size());
 }
 
+// Only glyphs whose outlines touch are merged into one solid; bounds that overlap are not enough.
+TEST(TextLayout, GlyphsAreMergedWhenTheirOutlinesMeet)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::size_t placements;
+    };
+    const Row rows[] = {
+        {"KernedPairOverlapsOnlyInBounds", "AV", 2},
+        {"SlantedLettersSideBySide", "\u4e2d\u6587", 2},
+        {"ArmsThatTouch", "xx", 1},
+    };
+    for (const Row& row : rows) {
+        TextShape shape = latoShape(QString::fromUtf8(row.text));
+        shape.font.italic = true;
+        EXPECT_EQ(buildTextGeometry(shape).placements.size(), row.placements) << row.name;
+    }
+}
+
 TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
 {
     QString text;
@@ -444,11 +464,24 @@ TEST(TextLayout, LongUnderlinedLineKeepsItsBarAndItsClusters)
     TextShape shape = latoShape(text);
     shape.font.underline = true;
     const TextGeometry geometry = buildTextGeometry(shape);
-    const float lineWidth = geometry.boundsMax.x() - geometry.boundsMin.x();
-    const auto bar = std::find_if(geometry.placements.begin(), geometry.placements.end(), [&](const GlyphPlacement& p) {
-        return p.mesh->mesh.boundsMax.x() - p.mesh->mesh.boundsMin.x() > 0.99f * lineWidth;
-    });
-    ASSERT_NE(bar, geometry.placements.end()) << "the underline runs the whole line";
+    const double underline = layOut(shape).decoration.underlineCentre;
+    // The underline runs the whole line, in pieces of bounded size placed end to end.
+    std::vector<std::pair<double, double>> spans;
+    for (const GlyphPlacement& p : geometry.placements) {
+        const TextMesh& mesh = p.mesh->mesh;
+        EXPECT_LE(mesh.boundsMax.x() - mesh.boundsMin.x(), 130.0f) << "a merge stays within 128 em";
+        if (mesh.boundsMin.y() + p.dy <= underline && underline <= mesh.boundsMax.y() + p.dy)
+            spans.emplace_back(mesh.boundsMin.x() + p.dx, mesh.boundsMax.x() + p.dx);
+    }
+    std::sort(spans.begin(), spans.end());
+    ASSERT_FALSE(spans.empty());
+    double reached = spans.front().second;
+    EXPECT_NEAR(spans.front().first, geometry.boundsMin.x(), 1e-3);
+    for (const auto& [from, to] : spans) {
+        EXPECT_LE(from, reached + 1e-3) << "a gap in the underline";
+        reached = std::max(reached, to);
+    }
+    EXPECT_NEAR(reached, geometry.boundsMax.x(), 1e-3);
     // Glyphs away from the bar are not merged with it: many placements, each a sound solid.
     EXPECT_GT(geometry.placements.size(), 1000u);
     std::set<const GlyphMesh*> checked;

@@ -9,6 +9,7 @@
 #include "GluTessellator.h"
 #include "GlyphMeshCache.h"
 #include "GlyphSolid.h"
+#include "OutlineContact.h"
 
 #include <QCoreApplication>
 #include <QPainterPath>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -25,7 +27,16 @@ namespace morvex {
 namespace {
 
 constexpr std::size_t kMaxCachedFonts = 8;
-constexpr std::size_t kMaxClusterPoints = 8192;  // boundary points merged at once
+// Boundary points merged at once: the tessellator's cost per point grows with the merge.
+constexpr std::size_t kMaxClusterPoints = 2048;
+// Widest or tallest merge, in em. A merged mesh is made around its first member and kept in
+// floats, which hold the geometry grid exactly only within 256 em of it; slivers further out
+// can flip. Bars are cut into segments that fit.
+constexpr double kMaxMergeExtent = 128.0;
+constexpr double kBarSegment = 64.0;
+// Glyphs closer than this are one solid: joins and kerned pairs that touch may come out a
+// grid step apart or overlapping.
+constexpr double kContactGap = 1.0 / 1024.0;
 constexpr std::size_t kDenseRow = 512;            // glyphs piled up past this join without pair tests
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
@@ -134,12 +145,41 @@ struct Item {
     double top() const { return region->max.y + offset.y; }
 };
 
+// Two glyphs and the offset of the first from the second, in grid steps.
+struct ContactKey {
+    FaceId faceA = 0;
+    std::uint32_t glyphA = 0;
+    FaceId faceB = 0;
+    std::uint32_t glyphB = 0;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    friend bool operator==(const ContactKey&, const ContactKey&) = default;
+};
+
+struct ContactKeyHash {
+    std::size_t operator()(const ContactKey& k) const
+    {
+        std::uint64_t h = (static_cast<std::uint64_t>(k.faceA) << 32) ^ k.glyphA;
+        h = h * 0x9E3779B97F4A7C15ull ^ ((static_cast<std::uint64_t>(k.faceB) << 32) ^ k.glyphB);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dx);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dy);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+std::int64_t gridSteps(double v)
+{
+    return std::llround(v * kGridSteps);
+}
+
 class Grouping {
 public:
-    // Items whose bounds touch or overlap join one group. A sweep over the items sorted by left
-    // edge, with the items still open kept per 1 em row, so each is compared only with its
-    // neighbours in x and y however many lines the text has.
-    explicit Grouping(const std::vector<Item>& items) : m_parent(items.size())
+    // Items whose bounds touch or overlap and that `meet` (their outlines touch or overlap)
+    // join one group. A sweep over the items sorted by left edge, with the items still open
+    // kept per 1 em row, so each is compared only with its neighbours in x and y however many
+    // lines the text has.
+    Grouping(const std::vector<Item>& items, const std::function<bool(const Item&, const Item&)>& meet)
+        : m_parent(items.size())
     {
         const auto count = static_cast<std::uint32_t>(items.size());
         std::vector<std::uint32_t> order(count);
@@ -161,7 +201,8 @@ public:
                     continue;
                 }
                 for (std::uint32_t j : active) {
-                    if (item.bottom() <= items[j].top() && items[j].bottom() <= item.top())
+                    if (item.bottom() <= items[j].top() && items[j].bottom() <= item.top() && find(i) != find(j) &&
+                        meet(items[j], item))
                         unite(i, j);
                 }
                 active.push_back(i);
@@ -261,23 +302,44 @@ private:
 
     void addBar(const LaidLine& line, double centre, double thickness)
     {
-        auto region = std::make_shared<const FilledRegion>(
-            rectangleRegion(0.0, -0.5 * thickness, line.width, 0.5 * thickness));
-        if (region->empty())
-            return;
-        Item item;
-        item.region = std::move(region);
-        item.barWidth = line.width;
-        item.barThickness = thickness;
-        item.offset = snapToGrid(Point2{line.x, centre});
-        item.firstCharacter = line.firstCharacter;
-        m_items.push_back(std::move(item));
+        // Segments of a long bar end to end; equal ones share their mesh.
+        for (double from = 0.0; from < line.width; from += kBarSegment) {
+            const double width = std::min(kBarSegment, line.width - from);
+            auto region =
+                std::make_shared<const FilledRegion>(rectangleRegion(0.0, -0.5 * thickness, width, 0.5 * thickness));
+            if (region->empty())
+                continue;
+            Item item;
+            item.region = std::move(region);
+            item.barWidth = width;
+            item.barThickness = thickness;
+            item.offset = snapToGrid(Point2{line.x + from, centre});
+            item.firstCharacter = line.firstCharacter;
+            m_items.push_back(std::move(item));
+        }
+    }
+
+    // Whether two glyphs whose bounds overlap really touch, and so must be one solid. Bars are
+    // rectangles: their bounds are their outline.
+    bool meet(const Item& a, const Item& b)
+    {
+        if (!a.face || !b.face)
+            return true;
+        const ContactKey key{a.faceId, a.glyph, b.faceId, b.glyph, gridSteps(a.offset.x - b.offset.x),
+                             gridSteps(a.offset.y - b.offset.y)};
+        const auto found = m_contacts.find(key);
+        if (found != m_contacts.end())
+            return found->second;
+        const bool meets = outlinesMeet(*a.region, a.offset.x - b.offset.x, a.offset.y - b.offset.y, *b.region,
+                                        kContactGap);
+        m_contacts.emplace(key, meets);
+        return meets;
     }
 
     void placeGroups()
     {
         const auto count = static_cast<std::uint32_t>(m_items.size());
-        Grouping grouping(m_items);
+        Grouping grouping(m_items, [this](const Item& a, const Item& b) { return meet(a, b); });
         // Members of each group chained in layout order.
         std::vector<std::uint32_t> head(count, kNone);
         std::vector<std::uint32_t> tail(count, kNone);
@@ -307,30 +369,68 @@ private:
         }
     }
 
+    // What a merge takes so far: members, boundary points and the box around them.
+    class MergeSize {
+    public:
+        explicit MergeSize(const std::vector<Item>& items) : m_items(&items) {}
+
+        // Whether `m` can join without the merge growing past its limits.
+        bool admits(std::uint32_t m) const
+        {
+            const Item& item = (*m_items)[m];
+            if (m_members == 0)
+                return true;
+            return m_members < kMaxClusterMembers &&
+                   m_points + item.region->boundary.points.size() <= kMaxClusterPoints &&
+                   std::max(m_right, item.right()) - std::min(m_left, item.left()) <= kMaxMergeExtent &&
+                   std::max(m_top, item.top()) - std::min(m_bottom, item.bottom()) <= kMaxMergeExtent;
+        }
+
+        void add(std::uint32_t m)
+        {
+            const Item& item = (*m_items)[m];
+            m_left = m_members == 0 ? item.left() : std::min(m_left, item.left());
+            m_right = m_members == 0 ? item.right() : std::max(m_right, item.right());
+            m_bottom = m_members == 0 ? item.bottom() : std::min(m_bottom, item.bottom());
+            m_top = m_members == 0 ? item.top() : std::max(m_top, item.top());
+            ++m_members;
+            m_points += item.region->boundary.points.size();
+        }
+
+    private:
+        const std::vector<Item>* m_items = nullptr;
+        std::size_t m_members = 0;
+        std::size_t m_points = 0;
+        double m_left = 0.0;
+        double m_right = 0.0;
+        double m_bottom = 0.0;
+        double m_top = 0.0;
+    };
+
     bool fitsOneMerge(const std::vector<std::uint32_t>& members) const
     {
-        if (members.size() > kMaxClusterMembers)
-            return false;
-        std::size_t points = 0;
-        for (std::uint32_t m : members)
-            points += m_items[m].region->boundary.points.size();
-        return points <= kMaxClusterPoints;
+        MergeSize size(m_items);
+        for (std::uint32_t m : members) {
+            if (!size.admits(m))
+                return false;
+            size.add(m);
+        }
+        return true;
     }
 
     // Merges consecutive members in parts that each fit one merge.
     void placeInParts(const std::vector<std::uint32_t>& members)
     {
         std::vector<std::uint32_t> part;
-        std::size_t points = 0;
+        MergeSize size(m_items);
         for (std::uint32_t m : members) {
-            const std::size_t memberPoints = m_items[m].region->boundary.points.size();
-            if (!part.empty() && (part.size() >= kMaxClusterMembers || points + memberPoints > kMaxClusterPoints)) {
+            if (!size.admits(m)) {
                 placeCluster(part);
                 part.clear();
-                points = 0;
+                size = MergeSize(m_items);
             }
             part.push_back(m);
-            points += memberPoints;
+            size.add(m);
         }
         if (!part.empty())
             placeCluster(part);
@@ -338,8 +438,9 @@ private:
 
     // A group too large for one merge is usually a long underlined or struck-through line,
     // where the bar joins every descender and every glyph touching those. Its glyphs keep their
-    // own (small, cached) clusters; the bar is merged with as many of the clusters it crosses
-    // as fit one merge, and the rest overlap it as solids of their own.
+    // own (small, cached) clusters, and the bar's segments (equal ones share one mesh) overlap
+    // them as solids of their own: merging them would make every stretch of the line a merge
+    // of its own, which no other line shares.
     void placeLargeGroup(const std::vector<std::uint32_t>& members)
     {
         std::vector<std::uint32_t> bars;
@@ -355,7 +456,7 @@ private:
         glyphItems.reserve(glyphs.size());
         for (std::uint32_t m : glyphs)
             glyphItems.push_back(m_items[m]);
-        Grouping sub(glyphItems);
+        Grouping sub(glyphItems, [this](const Item& a, const Item& b) { return meet(a, b); });
         const auto count = static_cast<std::uint32_t>(glyphs.size());
         std::vector<std::uint32_t> head(count, kNone);
         std::vector<std::uint32_t> tail(count, kNone);
@@ -369,42 +470,20 @@ private:
             tail[root] = k;
         }
 
-        const auto touchesBar = [&](const Item& item) {
-            return std::any_of(bars.begin(), bars.end(), [&](std::uint32_t b) {
-                const Item& bar = m_items[b];
-                return item.left() <= bar.right() && bar.left() <= item.right() && item.bottom() <= bar.top() &&
-                       bar.bottom() <= item.top();
-            });
-        };
-        std::vector<std::uint32_t> withBars = bars;
         std::vector<std::uint32_t> cluster;
         for (std::uint32_t k = 0; k < count; ++k) {
             if (head[sub.find(k)] != k)
                 continue;
             cluster.clear();
-            bool crossesBar = false;
-            for (std::uint32_t c = k; c != kNone; c = next[c]) {
+            for (std::uint32_t c = k; c != kNone; c = next[c])
                 cluster.push_back(glyphs[c]);
-                crossesBar = crossesBar || touchesBar(glyphItems[c]);
-            }
-            if (crossesBar) {
-                std::vector<std::uint32_t> trial = withBars;
-                trial.insert(trial.end(), cluster.begin(), cluster.end());
-                if (fitsOneMerge(trial)) {
-                    withBars = std::move(trial);
-                    continue;
-                }
-            }
             if (fitsOneMerge(cluster))
                 placeCluster(cluster);
             else
                 placeInParts(cluster);
         }
-        std::sort(withBars.begin(), withBars.end());
-        if (fitsOneMerge(withBars))
-            placeCluster(withBars);
-        else
-            placeInParts(withBars);
+        for (std::uint32_t bar : bars)
+            placeCluster({bar});
     }
 
     void placeCluster(const std::vector<std::uint32_t>& members)
@@ -516,6 +595,7 @@ private:
     bool m_strike = false;
     std::vector<Item> m_items;
     std::unordered_map<std::uint64_t, KnownGlyph> m_known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
     TextGeometry m_geometry;
 };
 

@@ -3,11 +3,12 @@
 // Text to TextGeometry: Qt lays the text out (TextLayouter), each glyph's solid comes from the
 // shared GlyphMeshCache, and a placement puts it on the page. Glyphs whose bounds touch or
 // overlap (kerning, script joins, marks, bars through descenders) are merged into one solid per
-// cluster, which is cached by its members and their offsets. No merge takes more than
-// kMaxClusterMembers glyphs: a larger cluster (in practice a long underlined line, whose bar
-// touches every descender) keeps its glyphs' own clusters and merges the bar with as many of
-// those it crosses as fit; the others overlap the bar as solids of their own. Units are em, the first baseline at y = 0,
-// lines going down; the view centres the result with TextGeometry::centre().
+// cluster, which is cached by its members and their offsets. A merge is bounded: at most
+// kMaxClusterMembers glyphs, a few thousand boundary points and 128 em across, so its cost
+// does not grow with the text. A larger cluster (in practice a long underlined line, whose bar
+// touches every descender) keeps its glyphs' own clusters, and the bar, in segments of 64 em,
+// overlaps them as solids of its own. Units are em, the first baseline at y = 0, lines going
+// down; the view centres the result with TextGeometry::centre().
 
 #include "TextGeometry.h"
 #include "TextLayouter.h"

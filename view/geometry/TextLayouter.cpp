@@ -29,7 +29,10 @@ namespace {
 
 constexpr int kMinPiece = 64;            // lines shorter than two of these are never split
 constexpr int kPreferredPiece = 256;     // past this, the next safe space ends the piece
-constexpr int kMaxPiece = 4096;          // past this, any space or character boundary does
+// Past this, any space or character boundary ends the piece. Qt finds a piece's glyphs for
+// each character cluster from the piece's start, so a piece costs the square of its length.
+constexpr int kMaxPiece = 1024;
+constexpr int kMaxClusterPiece = 4096;   // a piece may grow to this to keep a cluster whole
 constexpr int kMaxWrapPiece = 16384;     // wrapped paragraphs longer than this break at a seam too
 constexpr double kUnboundedLinePx = 1.0e7;
 constexpr std::size_t kCacheGlyphBudget = 1u << 19;  // per thread, about 16 MB
@@ -413,11 +416,19 @@ std::vector<int> pieceSeams(QStringView line, int paragraphDirection, double let
                 int at = i;
                 while (at > start + 1 && inCluster(at))
                     --at;
-                // A run of marks as long as a piece has no boundary to keep; stepping back
-                // through it on every cut would make the line quadratic. It is cut where it
-                // reached the limit, between whole code points.
-                if (inCluster(at))
-                    at = line[i].isLowSurrogate() ? i - 1 : i;
+                if (inCluster(at)) {
+                    // One cluster as long as a piece (a letter under many marks): the piece
+                    // grows to its end. A run of marks longer still has no boundary to keep;
+                    // it is cut between code points, not stepped back through on every cut,
+                    // which would make the line quadratic.
+                    at = i;
+                    while (at < n && inCluster(at) && at - start < kMaxClusterPiece)
+                        ++at;
+                    if (at == n)
+                        break;
+                    if (inCluster(at) && line[at].isLowSurrogate())
+                        --at;
+                }
                 i = at;
             }
             cut = true;
