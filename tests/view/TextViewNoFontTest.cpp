@@ -17,6 +17,10 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace morvex {
 namespace {
 
@@ -98,5 +102,11 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are checked while the GL driver is loaded: once the application closes the display
+    // the driver goes, and what it keeps could no longer be traced to it (nor suppressed).
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
