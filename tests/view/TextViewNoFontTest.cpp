@@ -53,10 +53,12 @@ TEST(TextViewWithoutFonts, SaysSoKeepsWorkingAndDrawsOnceAFontArrives)
         (void)testing::internal::GetCapturedStderr();
         GTEST_SKIP() << "no OpenGL: " << view.openGLProblem().toStdString();
     }
+    (void)view.renderedImage(); // the first attempt, whenever the paint comes
     view.setRotation(QVector3D(0, 10, 0)); // a frame change: no second attempt, no second line
     settle();
     view.setText(QStringLiteral("Again")); // a shape change tries again, and still logs nothing new
     settle();
+    (void)view.renderedImage();
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(exposed);
 
