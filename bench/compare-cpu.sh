@@ -14,7 +14,7 @@ build=${1:-$root/build}
 seconds=${2:-20}
 rounds=${3:-3}
 baseline=${4:-}
-demo=$build/app/morvex-demo
+demo=$build/bin/morvex-demo
 bare=$build/bench/bare-fbo/morvex-bench-bare-fbo
 peer=$build/bench/qt3d-peer/morvex-bench-qt3d-peer
 for exe in "$demo" "$bare"; do
@@ -72,7 +72,7 @@ run_other() {
 
 for ((r = 1; r <= rounds; ++r)); do
     run_demo demo "$demo"
-    [ -n "$baseline" ] && run_demo base "$baseline/app/morvex-demo"
+    [ -n "$baseline" ] && run_demo base "$baseline/bin/morvex-demo"
     run_other bare "$bare"
     [ -n "$peer" ] && run_other qt3d "$peer"
     echo "round $r: demo${cpu[demo]##* } idle${cpu[idle]##* } base${cpu[base]##* } bare${cpu[bare]##* }" \

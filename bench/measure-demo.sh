@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 seconds=${2:-30}
-exe=$build/app/morvex-demo
+exe=$build/bin/morvex-demo
 [ -x "$exe" ] || { echo "measure-demo: $exe not built" >&2; exit 1; }
 
 if [ -z "${MORVEX_UNDER_XVFB:-}" ]; then

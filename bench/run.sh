@@ -12,6 +12,6 @@ args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 echo "== mesh of \"Morvex\" CR \"ActiveX\""
 QT_QPA_PLATFORM=offscreen "$root/build/bench/geometry/morvex-bench-geometry" "${args[@]}"
 echo "== one frame of the view at 313 x 265"
-LP_NUM_THREADS=${LP_NUM_THREADS:-0} xvfb "$root/build/bench/view/morvex-bench-view" "${args[@]}"
+LP_NUM_THREADS=${LP_NUM_THREADS:-0} xvfb "$root/build/bench/widget/morvex-bench-view" "${args[@]}"
 echo "== the whole demo"
 bash "$root/bench/measure-demo.sh" "$root/build" 30

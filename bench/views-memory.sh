@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-exe=$build/bench/view/morvex-bench-views-memory
+exe=$build/bench/widget/morvex-bench-views-memory
 [ -x "$exe" ] || { echo "views-memory: $exe not built" >&2; exit 1; }
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"; }
 declare -A rss

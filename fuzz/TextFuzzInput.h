@@ -13,7 +13,7 @@
 // The text is cut at kMaxTextUnits UTF-16 units, and before the unit that would make more
 // than kMaxDistinctUnits different ones.
 
-#include "TextShape.h"
+#include "geometry/layout/TextShape.h"
 
 #include <QString>
 

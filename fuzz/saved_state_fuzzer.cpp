@@ -3,9 +3,9 @@
 // the only acceptable failure; any other exception ends in std::terminate, which the fuzzer
 // reports as a crash, as do the invariant checks below.
 
-#include "Errors.h"
-#include "SavedState.h"
-#include "TextViewProperties.h"
+#include "model/Errors.h"
+#include "model/SavedState.h"
+#include "model/TextViewProperties.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,11 +10,11 @@
 // measure the size of the output, which is linear by construction, not the geometry's cost.
 // The input format is in TextFuzzInput.h.
 
-#include "GeometryError.h"
-#include "GlyphMeshCache.h"
+#include "geometry/GeometryError.h"
+#include "geometry/cache/GlyphMeshCache.h"
 #include "TextFuzzInput.h"
-#include "TextGeometryBuilder.h"
-#include "TextMeshBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -13,7 +13,7 @@ fi
 # Only what running needs: no tests or benchmarks (and none of their packages).
 bash "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF
 echo
-exe="$root/build/app/morvex-demo"
+exe="$root/build/bin/morvex-demo"
 
 if [ -n "${DISPLAY:-}" ]; then
     exec "$exe"

@@ -6,7 +6,7 @@
 // arithmetic whose results IEEE 754 pins down (+ - * / sqrt floor), so every run
 // writes the same bytes.
 //
-// Usage: make-sky-bmp [output.bmp]   (default resources/sky.bmp)
+// Usage: make-sky-bmp [output.bmp]   (default src/resources/sky.bmp)
 
 #include <algorithm>
 #include <array>
@@ -443,7 +443,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s [output.bmp]\n", argv[0]);
         return 2;
     }
-    const std::string path = argc == 2 ? argv[1] : "resources/sky.bmp";
+    const std::string path = argc == 2 ? argv[1] : "src/resources/sky.bmp";
     try {
         morvex::writeFile(path, morvex::encodeBmp(morvex::paintIndices()));
     } catch (const std::exception& e) {

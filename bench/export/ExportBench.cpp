@@ -2,10 +2,10 @@
 // and written (to a temporary directory, replacing the last run's file). One more case times
 // the whole command's work from text to file.
 
-#include "ExportSource.h"
-#include "FontResolver.h"
-#include "MeshSummary.h"
-#include "MeshWriter.h"
+#include "export/ExportSource.h"
+#include "geometry/layout/FontResolver.h"
+#include "export/MeshSummary.h"
+#include "export/MeshWriter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "BevelExtruder.h"
-#include "CurveFlattener.h"
-#include "FilledRegion.h"
-#include "FontResolver.h"
-#include "GluTessellator.h"
-#include "MeshExtruder.h"
+#include "geometry/solid/BevelExtruder.h"
+#include "geometry/outline/CurveFlattener.h"
+#include "geometry/outline/FilledRegion.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/outline/GluTessellator.h"
+#include "geometry/solid/MeshExtruder.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>

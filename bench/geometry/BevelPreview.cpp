@@ -1,11 +1,11 @@
 // Draws bevelled glyph meshes into a PNG with a small software rasterizer (z-buffer, normals
 // interpolated per pixel, faces and sides in two colours), so a bevel can be looked at without
 // a display or GL. Usage: morvex-bevel-preview out.png [font file] [text] [size] [segments]
-#include "BevelExtruder.h"
-#include "CurveFlattener.h"
-#include "FilledRegion.h"
-#include "FontResolver.h"
-#include "GluTessellator.h"
+#include "geometry/solid/BevelExtruder.h"
+#include "geometry/outline/CurveFlattener.h"
+#include "geometry/outline/FilledRegion.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/outline/GluTessellator.h"
 
 #include <QGuiApplication>
 #include <QImage>

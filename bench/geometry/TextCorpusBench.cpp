@@ -3,10 +3,10 @@
 // the view would pay it. Inputs come from fuzz/text-corpus/ unless a directory is given with
 // --corpus=DIR.
 
-#include "GlyphMeshCache.h"
-#include "GeometryError.h"
+#include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/GeometryError.h"
 #include "TextFuzzInput.h"
-#include "TextGeometryBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,9 +2,9 @@
 // one-character edit, a letter under 2,000 combining marks, 4,096 different ideographs, and a
 // 1 MB text.
 
-#include "GlyphMeshCache.h"
-#include "TextGeometryBuilder.h"
-#include "TextLayouter.h"
+#include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/layout/TextLayouter.h"
 
 #include <QGuiApplication>
 

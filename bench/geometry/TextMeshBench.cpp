@@ -1,4 +1,4 @@
-#include "TextMeshBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <QGuiApplication>
 

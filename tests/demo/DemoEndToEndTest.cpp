@@ -1,7 +1,7 @@
 // The built program driven from outside on an X display of the test's own: real clicks
 // through xdotool, real pixels from the program's window.
 
-#include "SkyPicture.h"
+#include "resources/SkyPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>

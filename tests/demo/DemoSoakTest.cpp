@@ -1,11 +1,11 @@
 // A long run of the demo fast-forwarded: the real window, its real tick handler and the real
 // 3D text view, every box checked, ticks back to back instead of every 100 ms.
 
-#include "DemoWindow.h"
-#include "FrameSettings.h"
-#include "SavedStateRecord.h"
+#include "programs/demo/DemoWindow.h"
+#include "scene/FrameSettings.h"
+#include "resources/record/SavedStateRecord.h"
 #include <morvex/TextView.h>
-#include "TextViewControl.h"
+#include "widget/TextViewControl.h"
 
 #include <QApplication>
 #include <QCheckBox>

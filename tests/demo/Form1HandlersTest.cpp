@@ -1,7 +1,7 @@
-#include "Form1Handlers.h"
-#include "HostWrapper.h"
+#include "programs/demo/Form1Handlers.h"
+#include "model/HostWrapper.h"
 #include "ScriptedForm.h"
-#include "TextViewProperties.h"
+#include "model/TextViewProperties.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

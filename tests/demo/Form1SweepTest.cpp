@@ -1,4 +1,4 @@
-#include "Form1Handlers.h"
+#include "programs/demo/Form1Handlers.h"
 #include "ScriptedForm.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
-#include "CheckBoxValue.h"
-#include "DemoStyle.h"
-#include "DemoWindow.h"
-#include "Errors.h"
-#include "Form1.h"
+#include "programs/demo/CheckBoxValue.h"
+#include "programs/demo/DemoStyle.h"
+#include "programs/demo/DemoWindow.h"
+#include "model/Errors.h"
+#include "programs/demo/Form1.h"
 #include "PlaceholderView.h"
-#include "SkyPicture.h"
+#include "resources/SkyPicture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "PlaceholderView.h"
 
-#include "WidgetPlacer.h"
+#include "widget/WidgetPlacer.h"
 
 #include <QPainter>
 

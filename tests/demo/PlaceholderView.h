@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostedView.h"
-#include "TextViewProperties.h"
+#include "programs/demo/HostedView.h"
+#include "model/TextViewProperties.h"
 
 #include <QWidget>
 

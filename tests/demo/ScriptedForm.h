@@ -4,8 +4,8 @@
 // keeps what is written and returns it. Every call (box reads included) goes into one log
 // in the order made, and any call can be made to fail.
 
-#include "Errors.h"
-#include "Form1Controls.h"
+#include "model/Errors.h"
+#include "programs/demo/Form1Controls.h"
 
 #include <functional>
 #include <map>

@@ -2,12 +2,12 @@
 
 #include "ExportTestSupport.h"
 
-#include "ExportError.h"
-#include "ExportSource.h"
-#include "FontResolver.h"
-#include "MeshPlacement.h"
-#include "MeshWriter.h"
-#include "SaveTextMesh.h"
+#include "export/ExportError.h"
+#include "export/ExportSource.h"
+#include "geometry/layout/FontResolver.h"
+#include "export/MeshPlacement.h"
+#include "export/MeshWriter.h"
+#include "export/SaveTextMesh.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "ExportTestSupport.h"
 
-#include "ExportSource.h"
-#include "TextShape.h"
+#include "export/ExportSource.h"
+#include "geometry/layout/TextShape.h"
 
 #include <QDir>
 

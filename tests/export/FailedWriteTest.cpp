@@ -3,9 +3,9 @@
 
 #include "ExportTestSupport.h"
 
-#include "ExportError.h"
-#include "MeshWriter.h"
-#include "StagedFiles.h"
+#include "export/ExportError.h"
+#include "export/MeshWriter.h"
+#include "export/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "ExportTestSupport.h"
 
-#include "MeshWriter.h"
+#include "export/MeshWriter.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

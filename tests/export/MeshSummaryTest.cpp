@@ -1,4 +1,4 @@
-#include "MeshSummary.h"
+#include "export/MeshSummary.h"
 
 #include <gtest/gtest.h>
 

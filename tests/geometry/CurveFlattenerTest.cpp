@@ -1,5 +1,5 @@
-#include "CurveFlattener.h"
-#include "GeometryError.h"
+#include "geometry/outline/CurveFlattener.h"
+#include "geometry/GeometryError.h"
 
 #include <QPainterPath>
 

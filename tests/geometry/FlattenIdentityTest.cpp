@@ -1,7 +1,7 @@
 #include "ReferenceTextOutliner.h"
 #include "TestFonts.h"
-#include "TextGeometryBuilder.h"
-#include "TextMeshBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <gtest/gtest.h>
 

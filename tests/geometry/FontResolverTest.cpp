@@ -1,7 +1,7 @@
-#include "FontResolver.h"
+#include "geometry/layout/FontResolver.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "TextMeshBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <QFontDatabase>
 

@@ -1,6 +1,6 @@
-#include "GlyphMeshCache.h"
+#include "geometry/cache/GlyphMeshCache.h"
 #include "TestFonts.h"
-#include "TextGeometryBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
 
 #include <gtest/gtest.h>
 

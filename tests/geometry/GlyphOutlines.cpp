@@ -1,8 +1,8 @@
 #include "GlyphOutlines.h"
 
-#include "CurveFlattener.h"
-#include "FontResolver.h"
-#include "GluTessellator.h"
+#include "geometry/outline/CurveFlattener.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/outline/GluTessellator.h"
 
 #include <QPainterPath>
 #include <QRawFont>

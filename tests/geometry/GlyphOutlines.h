@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilledRegion.h"
+#include "geometry/outline/FilledRegion.h"
 
 #include <QString>
 

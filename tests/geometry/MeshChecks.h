@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextMesh.h"
+#include "geometry/solid/TextMesh.h"
 
 #include <QPointF>
 

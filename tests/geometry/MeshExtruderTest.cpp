@@ -1,6 +1,6 @@
-#include "ContourSet.h"
+#include "geometry/outline/ContourSet.h"
 #include "MeshChecks.h"
-#include "MeshExtruder.h"
+#include "geometry/solid/MeshExtruder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs with a fontconfig setup that has no fonts at all (set up by main before Qt starts).
 
-#include "FontResolver.h"
-#include "GeometryError.h"
-#include "TextGeometryBuilder.h"
-#include "TextMeshBuilder.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/GeometryError.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ReferenceTextOutliner.h"
 
-#include "CurveFlattener.h"
-#include "FontResolver.h"
-#include "GeometryError.h"
-#include "MeshExtruder.h"
+#include "geometry/outline/CurveFlattener.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/GeometryError.h"
+#include "geometry/solid/MeshExtruder.h"
 
 #include <QGlyphRun>
 #include <QPainterPath>

@@ -4,11 +4,11 @@
 // reference its flattened meshes are compared with: the whole text laid out in one face, every
 // glyph placed, and one centred mesh extruded from all of them at once.
 
-#include "FilledRegion.h"
-#include "GluTessellator.h"
-#include "TextLayouter.h"
-#include "TextMesh.h"
-#include "TextShape.h"
+#include "geometry/outline/FilledRegion.h"
+#include "geometry/outline/GluTessellator.h"
+#include "geometry/layout/TextLayouter.h"
+#include "geometry/solid/TextMesh.h"
+#include "geometry/layout/TextShape.h"
 
 #include <QRawFont>
 #include <QString>

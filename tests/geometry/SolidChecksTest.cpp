@@ -1,9 +1,9 @@
-#include "BevelExtruder.h"
-#include "GeometryError.h"
+#include "geometry/solid/BevelExtruder.h"
+#include "geometry/GeometryError.h"
 #include "GlyphOutlines.h"
-#include "GluTessellator.h"
+#include "geometry/outline/GluTessellator.h"
 #include "MeshChecks.h"
-#include "MeshExtruder.h"
+#include "geometry/solid/MeshExtruder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestFonts.h"
 
-#include "FontResolver.h"
+#include "geometry/layout/FontResolver.h"
 
 #include <gtest/gtest.h>
 

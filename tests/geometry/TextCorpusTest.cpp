@@ -3,10 +3,10 @@
 // sound geometry or a GeometryError. Their speed is the fuzzer's and the corpus benchmark's
 // business.
 
-#include "GeometryError.h"
+#include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TextFuzzInput.h"
-#include "TextGeometryBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
 
 #include <QDir>
 #include <QFile>

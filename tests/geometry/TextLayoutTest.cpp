@@ -1,9 +1,9 @@
-#include "FontResolver.h"
-#include "GeometryError.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "TextGeometryBuilder.h"
-#include "TextLayouter.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/layout/TextLayouter.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
-#include "FilledRegion.h"
+#include "geometry/outline/FilledRegion.h"
 #include "MeshChecks.h"
-#include "MeshExtruder.h"
+#include "geometry/solid/MeshExtruder.h"
 #include "TestFonts.h"
-#include "TextMeshBuilder.h"
-#include "TextGeometryBuilder.h"
-#include "TextLayouter.h"
+#include "geometry/TextMeshBuilder.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/layout/TextLayouter.h"
 
 #include <gtest/gtest.h>
 

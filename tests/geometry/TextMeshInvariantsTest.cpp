@@ -1,6 +1,6 @@
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "TextMeshBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <gtest/gtest.h>
 

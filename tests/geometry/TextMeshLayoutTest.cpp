@@ -1,7 +1,7 @@
-#include "GeometryError.h"
+#include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "TextMeshBuilder.h"
+#include "geometry/TextMeshBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Checks the shipped saved-state bytes against the record layout directly, byte by
 // byte, without going through any reader.
 
-#include "SavedStateRecord.h"
+#include "resources/record/SavedStateRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Checks the embedded sky picture: the BMP headers field by field, the palette, the
 // pixel indices, and that Qt decodes it into a sky with open blue corners and clouds.
 
-#include "SkyPicture.h"
+#include "resources/SkyPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,93 @@
+// How long the GUI thread is blocked while a long text is set: a shown 313 x 265 view gets a
+// text of N characters (lines of about 80), and a 1 ms timer records the longest gap between
+// its ticks until the new text is on screen. Prints, per size: the longest gap, the time until
+// the frame with the new text, and the process's peak memory. Needs an X display:
+//   xvfb-run -a build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
+
+#include <morvex/TextView.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0.0;
+}
+
+QString longText(int characters)
+{
+    static const QString words = QStringLiteral("Morvex draws extruded letters lit from one side, quickly. ");
+    QString text;
+    text.reserve(characters);
+    while (text.size() < characters) {
+        text += words;
+        if (text.size() % 80 < words.size())
+            text += QLatin1Char('\n');
+    }
+    text.truncate(characters);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    morvex::TextView view;
+    view.resize(313, 265);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !view.hasOpenGL()) {
+        std::fprintf(stderr, "morvex-bench-gui-stall: no window or no OpenGL\n");
+        return 1;
+    }
+    view.setText(QStringLiteral("Morvex\rActiveX"));
+    QTest::qWait(200);
+
+    std::printf("%12s %18s %18s %14s %12s\n", "characters", "longest gap (ms)", "on screen (ms)", "triangles", "peak (MB)");
+    for (int i = 1; i < argc; ++i) {
+        const int characters = std::atoi(argv[i]);
+        const std::size_t trianglesBefore = view.triangleCount();
+        const std::uint64_t framesBefore = view.frameCount();
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        view.setText(longText(characters));
+        // The text is on screen once a frame has been drawn with a new geometry.
+        while (!(view.frameCount() > framesBefore && view.triangleCount() != trianglesBefore) &&
+               clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 shown = clock.elapsed();
+        const qint64 gap = std::max(longest, shown - last);
+        ticker.stop();
+        std::printf("%12d %18lld %18lld %14zu %12.1f\n", characters, static_cast<long long>(gap),
+                    static_cast<long long>(shown), view.triangleCount(), peakMegabytes());
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Encoders behind writeMesh(). Each takes the mesh already placed in millimetres.
+
+#include "export/ExportOptions.h"
+#include "export/StagedFiles.h"
+#include "geometry/solid/TextMesh.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace morvex {
+
+// Binary STL: an 80-byte header, a little-endian triangle count, then per triangle its facet
+// normal, three corners and a zero attribute word.
+QByteArray encodeStl(const TextMesh& mesh);
+
+// OBJ text referring to `mtlFileName`, with the caps in group "face" and the sides in group
+// "side", each using the material of the same name, and one normal per vertex.
+QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName);
+QByteArray encodeMtl(const ExportOptions& options);
+
+// glTF 2.0 in metres: one mesh with a primitive per material ("face", "side"). Binary writes
+// `path` alone; otherwise `path` and its companion .bin.
+void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString& path, bool binary,
+               StagedFiles& files);
+
+}  // namespace morvex

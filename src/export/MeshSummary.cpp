@@ -1,0 +1,105 @@
+#include "export/MeshSummary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace morvex {
+namespace {
+
+struct PositionKey {
+    float x, y, z;
+    friend bool operator==(const PositionKey&, const PositionKey&) = default;
+};
+
+struct PositionHash {
+    std::size_t operator()(const PositionKey& k) const
+    {
+        // +0.0f makes -0 and +0 hash alike, as they compare equal.
+        const auto bits = [](float f) { return static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f + 0.0f)); };
+        return bits(k.x) * 73856093u ^ bits(k.y) * 19349663u ^ bits(k.z) * 83492791u;
+    }
+};
+
+}  // namespace
+
+MeshSummary summarizeMesh(const TextMesh& mesh)
+{
+    MeshSummary summary;
+    summary.triangles = mesh.indices.size() / 3;
+    if (mesh.vertices.empty())
+        return summary;
+
+    QVector3D lo = mesh.vertices.front().position;
+    QVector3D hi = lo;
+    std::vector<std::uint32_t> weldedOf(mesh.vertices.size());
+    std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
+    welded.reserve(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const QVector3D& p = mesh.vertices[i].position;
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], p[axis]);
+            hi[axis] = std::max(hi[axis], p[axis]);
+        }
+        const auto [it, added] = welded.try_emplace(PositionKey{p.x(), p.y(), p.z()},
+                                                    static_cast<std::uint32_t>(welded.size()));
+        weldedOf[i] = it->second;
+    }
+    summary.size = hi - lo;
+
+    // Each edge once per triangle as (low, high, direction); sorting groups the uses of an edge.
+    struct EdgeUse {
+        std::uint32_t a, b;
+        bool forward;
+    };
+    std::vector<EdgeUse> uses;
+    uses.reserve(mesh.indices.size());
+    double volume6 = 0.0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        std::uint32_t corner[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t index = mesh.indices[t + k];
+            corner[k] = index < weldedOf.size() ? weldedOf[index] : UINT32_MAX;
+        }
+        if (corner[0] == UINT32_MAX || corner[1] == UINT32_MAX || corner[2] == UINT32_MAX ||
+            corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) {
+            ++summary.degenerateTriangles;
+            continue;
+        }
+        const QVector3D& p0 = mesh.vertices[mesh.indices[t]].position;
+        const QVector3D& p1 = mesh.vertices[mesh.indices[t + 1]].position;
+        const QVector3D& p2 = mesh.vertices[mesh.indices[t + 2]].position;
+        volume6 += QVector3D::dotProduct(p0, QVector3D::crossProduct(p1, p2));
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = corner[k];
+            const std::uint32_t b = corner[(k + 1) % 3];
+            uses.push_back({std::min(a, b), std::max(a, b), a < b});
+        }
+    }
+    summary.volume = volume6 / 6.0;
+
+    std::sort(uses.begin(), uses.end(), [](const EdgeUse& l, const EdgeUse& r) {
+        return l.a != r.a ? l.a < r.a : l.b < r.b;
+    });
+    for (std::size_t i = 0; i < uses.size();) {
+        std::size_t j = i;
+        int forward = 0;
+        while (j < uses.size() && uses[j].a == uses[i].a && uses[j].b == uses[i].b) {
+            forward += uses[j].forward ? 1 : 0;
+            ++j;
+        }
+        const std::size_t count = j - i;
+        if (count == 1)
+            ++summary.openEdges;
+        else if (count > 2)
+            ++summary.overusedEdges;
+        else if (forward != 1)
+            ++summary.misorientedEdges;
+        i = j;
+    }
+    return summary;
+}
+
+}  // namespace morvex

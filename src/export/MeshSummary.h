@@ -1,0 +1,34 @@
+#pragma once
+
+#include "geometry/solid/TextMesh.h"
+
+#include <QVector3D>
+
+#include <cstddef>
+
+namespace morvex {
+
+// What a printer or a 3D tool will see in a mesh once equal positions are welded.
+struct MeshSummary {
+    std::size_t triangles = 0;
+    QVector3D size;                      // extent of the bounds along x, y and z
+    std::size_t openEdges = 0;           // edges used by one triangle only
+    std::size_t overusedEdges = 0;       // edges used by more than two triangles
+    std::size_t misorientedEdges = 0;    // edges whose two triangles run the same way along them
+    std::size_t degenerateTriangles = 0; // triangles with two corners at one welded position
+    double volume = 0.0;                 // signed: positive when the winding faces outward
+
+    // Every edge is shared by exactly two triangles.
+    bool closed() const { return triangles > 0 && openEdges == 0 && overusedEdges == 0; }
+    // Closed, consistently wound, without collapsed triangles, enclosing positive volume.
+    bool watertight() const
+    {
+        return closed() && misorientedEdges == 0 && degenerateTriangles == 0 && volume > 0.0;
+    }
+};
+
+// Welds vertices with bit-identical positions (caps and walls are built from the same points)
+// and counts how each edge is used. O(n log n) in the index count.
+MeshSummary summarizeMesh(const TextMesh& mesh);
+
+}  // namespace morvex

@@ -1,0 +1,96 @@
+#include "export/MeshWriter.h"
+
+#include "export/ExportError.h"
+#include "export/FormatWriters.h"
+#include "export/MeshPlacement.h"
+#include "export/StagedFiles.h"
+
+#include <QFileInfo>
+
+#include <string>
+
+namespace morvex {
+namespace {
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+void checkDestination(const QString& path, const ExportOptions& options)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw ExportError("cannot write \"" + text(path) + "\": it is a directory");
+    if (info.exists() && !options.overwrite)
+        throw ExportError("cannot write \"" + text(path) + "\": the file already exists");
+}
+
+}  // namespace
+
+QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
+                      const ExportProgress& progress)
+{
+    const auto step = [&progress](const char* name) {
+        if (progress)
+            progress(name);
+    };
+    if (path.isEmpty())
+        throw ExportError("cannot write a mesh: no file name given");
+    if (emMesh.indices.size() < 3)
+        throw ExportError("cannot write \"" + text(path) + "\": the mesh is empty (nothing drawable)");
+    if (emMesh.indices.size() % 3 != 0)
+        throw ExportError("cannot write \"" + text(path) + "\": the mesh's index count " +
+                          std::to_string(emMesh.indices.size()) + " is not a whole number of triangles");
+    for (const std::uint32_t index : emMesh.indices) {
+        if (index >= emMesh.vertices.size())
+            throw ExportError("cannot write \"" + text(path) + "\": the mesh refers to vertex " + std::to_string(index) +
+                              " of " + std::to_string(emMesh.vertices.size()));
+    }
+
+    QStringList paths{path};
+    const QString companion = companionPath(options.format, path);
+    if (!companion.isEmpty()) {
+        if (QFileInfo(companion).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+            throw ExportError("cannot write \"" + text(path) + "\" as " + text(exportFormatName(options.format)) +
+                              ": its companion file would have the same name");
+        paths.push_back(companion);
+    }
+    for (const QString& p : paths)
+        checkDestination(p, options);
+
+    step("placing");
+    const TextMesh mesh = placeForExport(emMesh, options);
+
+    StagedFiles files(QFileInfo(path).path());
+    step("encoding");
+    switch (options.format) {
+    case ExportFormat::Stl: {
+        const QByteArray stl = encodeStl(mesh);
+        step("writing");
+        files.write(path, stl);
+        break;
+    }
+    case ExportFormat::Obj: {
+        const QByteArray obj = encodeObj(mesh, QFileInfo(companion).fileName());
+        const QByteArray mtl = encodeMtl(options);
+        step("writing");
+        files.write(path, obj);
+        files.write(companion, mtl);
+        break;
+    }
+    case ExportFormat::Glb:
+    case ExportFormat::Gltf:
+        step("writing");
+        writeGltf(mesh, options, path, options.format == ExportFormat::Glb, files);
+        break;
+    }
+    step("committing");
+    // A file may have appeared since the first check; a rename would replace it silently.
+    for (const QString& p : paths)
+        checkDestination(p, options);
+    files.commit();
+    return paths;
+}
+
+}  // namespace morvex

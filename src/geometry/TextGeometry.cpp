@@ -1,0 +1,83 @@
+#include "geometry/TextGeometry.h"
+
+#include <algorithm>
+
+namespace morvex {
+
+std::size_t GlyphMesh::byteSize() const
+{
+    return sizeof(GlyphMesh) + mesh.vertices.capacity() * sizeof(MeshVertex) +
+           mesh.indices.capacity() * sizeof(std::uint32_t);
+}
+
+std::size_t TextGeometry::triangleCount() const
+{
+    std::size_t count = 0;
+    for (const GlyphPlacement& p : placements)
+        count += p.mesh->mesh.indices.size() / 3;
+    return count;
+}
+
+std::size_t TextGeometry::vertexCount() const
+{
+    std::size_t count = 0;
+    for (const GlyphPlacement& p : placements)
+        count += p.mesh->mesh.vertices.size();
+    return count;
+}
+
+QVector3D TextGeometry::centre() const
+{
+    return empty() ? QVector3D() : 0.5f * (boundsMin + boundsMax);
+}
+
+TextMesh TextGeometry::flatten() const
+{
+    TextMesh out;
+    std::size_t vertexTotal = 0;
+    std::size_t indexTotal = 0;
+    for (const GlyphPlacement& p : placements) {
+        vertexTotal += p.mesh->mesh.vertices.size();
+        indexTotal += p.mesh->mesh.indices.size();
+    }
+    out.vertices.reserve(vertexTotal);
+    out.indices.resize(indexTotal);
+
+    // Caps of every placement first, then every side, so that faceIndexCount splits the two.
+    std::vector<std::uint32_t> bases;
+    bases.reserve(placements.size());
+    for (const GlyphPlacement& p : placements) {
+        bases.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+        const QVector3D offset(static_cast<float>(p.dx), static_cast<float>(p.dy), 0.0f);
+        for (const MeshVertex& v : p.mesh->mesh.vertices)
+            out.vertices.push_back({v.position + offset, v.normal});
+    }
+    std::size_t faceAt = 0;
+    for (const GlyphPlacement& p : placements)
+        faceAt += p.mesh->mesh.faceIndexCount;
+    out.faceIndexCount = faceAt;
+    std::size_t sideAt = faceAt;
+    faceAt = 0;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const TextMesh& m = placements[i].mesh->mesh;
+        const std::uint32_t base = bases[i];
+        for (std::size_t k = 0; k < m.indices.size(); ++k)
+            out.indices[k < m.faceIndexCount ? faceAt++ : sideAt++] = base + m.indices[k];
+    }
+
+    if (out.vertices.empty())
+        return out;
+    QVector3D lo = out.vertices.front().position;
+    QVector3D hi = lo;
+    for (const MeshVertex& v : out.vertices) {
+        lo = QVector3D(std::min(lo.x(), v.position.x()), std::min(lo.y(), v.position.y()),
+                       std::min(lo.z(), v.position.z()));
+        hi = QVector3D(std::max(hi.x(), v.position.x()), std::max(hi.y(), v.position.y()),
+                       std::max(hi.z(), v.position.z()));
+    }
+    out.boundsMin = lo;
+    out.boundsMax = hi;
+    return out;
+}
+
+}  // namespace morvex

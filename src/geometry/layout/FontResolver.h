@@ -1,0 +1,30 @@
+#pragma once
+
+#include "geometry/layout/FontRequest.h"
+
+#include <QFont>
+#include <QRawFont>
+#include <QString>
+
+namespace morvex {
+
+// The face that will actually be drawn for a FontRequest.
+struct ResolvedFont {
+    QRawFont rawFont;   // unhinted, at FontResolver's layout pixel size
+    QFont layoutFont;   // the same face for Qt's text layout, which may fall back per character
+    QString faceName;   // e.g. "Lato Black"
+    bool isFallback = false;  // true when the requested family is not installed
+};
+
+// Pixel size at which fonts are loaded for shaping and outlines; geometry is scaled down to em = 1.
+inline constexpr double kOutlinePixelSize = 1000.0;
+
+// Maps an OLE/CSS weight (100..900; 0 or less means "don't care") to the nearest QFont::Weight.
+QFont::Weight qtFontWeight(int oleWeight);
+
+// Uses the requested family when the machine has it; otherwise the heaviest sans available:
+// Lato Black, then DejaVu Sans Bold, then whatever QFont picks. Needs a QGuiApplication.
+// Throws NoFontError when the machine has no usable font at all.
+ResolvedFont resolveFont(const FontRequest& request);
+
+}  // namespace morvex

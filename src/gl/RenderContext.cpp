@@ -1,0 +1,188 @@
+#include "gl/RenderContext.h"
+
+#include "gl/GlErrors.h"
+#include "gl/RenderTarget.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QSurfaceFormat>
+#include <QThread>
+
+#include <algorithm>
+#include <string>
+
+namespace morvex::gl {
+namespace {
+
+std::weak_ptr<RenderContext>& current()
+{
+    static std::weak_ptr<RenderContext> instance; // the application's thread only
+    return instance;
+}
+
+std::string versionText(const QSurfaceFormat& format)
+{
+    const char* profile = format.profile() == QSurfaceFormat::CoreProfile            ? " core"
+                          : format.profile() == QSurfaceFormat::CompatibilityProfile ? " compatibility"
+                                                                                     : "";
+    return std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion()) + profile;
+}
+
+} // namespace
+
+std::shared_ptr<RenderContext> RenderContext::acquire()
+{
+    if (qEnvironmentVariableIsSet(kDisableVariable))
+        throw OpenGLUnavailableError(std::string("create OpenGL context: turned off by ") + kDisableVariable);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw OpenGLUnavailableError("create OpenGL context: there is no QGuiApplication");
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        throw OpenGLUnavailableError("create OpenGL context: only the application's thread draws");
+    if (std::shared_ptr<RenderContext> live = current().lock(); live && live->alive())
+        return live;
+    std::shared_ptr<RenderContext> made(new RenderContext());
+    current() = made;
+    return made;
+}
+
+bool RenderContext::exists()
+{
+    const std::shared_ptr<RenderContext> live = current().lock();
+    return live && live->alive();
+}
+
+RenderContext::RenderContext()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(0); // frames go to our own framebuffers
+    format.setSamples(0);
+
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(format);
+    if (!m_context->create())
+        throw OpenGLUnavailableError("create OpenGL context: the platform made none");
+    const QSurfaceFormat actual = m_context->format();
+    if (m_context->isOpenGLES() || actual.profile() != QSurfaceFormat::CoreProfile ||
+        qMakePair(actual.majorVersion(), actual.minorVersion()) < qMakePair(3, 3))
+        throw OpenGLUnavailableError("create OpenGL context: asked for 3.3 core, got " + versionText(actual) +
+                                     (m_context->isOpenGLES() ? " ES" : ""));
+
+    m_surface = std::make_unique<QOffscreenSurface>();
+    m_surface->setFormat(actual);
+    m_surface->create();
+    if (!m_surface->isValid())
+        throw OpenGLUnavailableError("create offscreen surface: the platform made none");
+    if (!m_context->makeCurrent(m_surface.get()))
+        throw OpenGLUnavailableError("make OpenGL context current: refused");
+
+    Functions* gl = QOpenGLVersionFunctionsFactory::get<Functions>(m_context.get());
+    if (!gl || !gl->initializeOpenGLFunctions())
+        throw OpenGLUnavailableError("resolve OpenGL 3.3 core functions: some are missing");
+    m_gl = gl;
+    try {
+        m_textProgram = std::make_unique<ShaderProgram>(*gl, QStringLiteral(":/morvex/shaders/text.vert"),
+                                                        QStringLiteral(":/morvex/shaders/text.frag"));
+        const ShaderProgram& p = *m_textProgram;
+        m_textUniforms = {p.uniform("uModelView"), p.uniform("uProjection"),    p.uniform("uNormalMatrix"),
+                          p.uniform("uColor"),     p.uniform("uLightPosition"), p.uniform("uLighting"),
+                          p.uniform("uAmbient"),   p.uniform("uSpecular"),      p.uniform("uShininess")};
+        m_pictureProgram = std::make_unique<ShaderProgram>(*gl, QStringLiteral(":/morvex/shaders/picture.vert"),
+                                                           QStringLiteral(":/morvex/shaders/picture.frag"));
+        m_pictureRect = m_pictureProgram->uniform("uRect");
+        gl->glUseProgram(m_pictureProgram->id());
+        gl->glUniform1i(m_pictureProgram->uniform("uPicture"), 0);
+        gl->glUseProgram(0);
+        m_meshes = std::make_unique<GpuMeshCache>(*gl);
+    } catch (...) {
+        release();
+        throw;
+    }
+    // Qt calls this from the application object's destructor while the platform still exists;
+    // GL objects must be gone by then.
+    qAddPostRoutine(&RenderContext::releaseAtApplicationEnd);
+}
+
+RenderContext::~RenderContext()
+{
+    qRemovePostRoutine(&RenderContext::releaseAtApplicationEnd);
+    release();
+}
+
+void RenderContext::releaseAtApplicationEnd()
+{
+    if (const std::shared_ptr<RenderContext> live = current().lock())
+        live->release();
+}
+
+void RenderContext::release() noexcept
+{
+    if (m_gl && m_context && m_context->makeCurrent(m_surface.get())) {
+        // Views first: their framebuffers and buffers, then what they shared.
+        const auto listeners = std::move(m_listeners);
+        m_listeners.clear();
+        for (const auto& [id, listener] : listeners)
+            listener();
+        m_targets.clear();
+        m_meshes.reset();
+        m_pictureProgram.reset();
+        m_textProgram.reset();
+        m_context->doneCurrent();
+    }
+    m_gl = nullptr;
+    m_context.reset();
+    m_surface.reset();
+}
+
+void RenderContext::makeCurrent()
+{
+    if (!alive())
+        throw OpenGLUnavailableError("make OpenGL context current: it ended with the application");
+    if (QOpenGLContext::currentContext() == m_context.get())
+        return;
+    if (!m_context->makeCurrent(m_surface.get()))
+        throw OpenGLUnavailableError("make OpenGL context current: refused");
+}
+
+std::shared_ptr<RenderTarget> RenderContext::target(QSize size, int wantedSamples)
+{
+    for (auto it = m_targets.begin(); it != m_targets.end();)
+        it = it->second.expired() ? m_targets.erase(it) : std::next(it);
+    const auto key = std::make_tuple(size.width(), size.height(), wantedSamples);
+    if (std::shared_ptr<RenderTarget> shared = m_targets[key].lock())
+        return shared;
+    auto made = std::make_shared<RenderTarget>(*m_gl, wantedSamples);
+    m_targets[key] = made;
+    return made;
+}
+
+int RenderContext::samplesFor(int wantedSamples)
+{
+    if (const auto known = m_samples.find(wantedSamples); known != m_samples.end())
+        return known->second;
+    makeCurrent();
+    // A small framebuffer made now fails here, not at a view's first frame, if none works.
+    RenderTarget probe(*m_gl, wantedSamples);
+    probe.bindForDrawing(QSize(16, 16));
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return m_samples[wantedSamples] = probe.samples();
+}
+
+int RenderContext::addReleaseListener(std::function<void()> listener)
+{
+    const int id = m_nextListener++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void RenderContext::removeReleaseListener(int id) noexcept
+{
+    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+} // namespace morvex::gl

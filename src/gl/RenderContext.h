@@ -1,0 +1,93 @@
+#pragma once
+
+// What every 3D text view of the process shares: one OpenGL 3.3 core context on an offscreen
+// surface, the shader programs, the glyph meshes on the GPU and the framebuffers (views of one
+// size draw one after the other into the same one, each reading back into its own image).
+// Views hold it through a shared_ptr from acquire(); it goes when the last view does, or,
+// with every GL object freed first, when the application object is destroyed.
+
+#include "gl/GlHandle.h"
+#include "gl/GpuMeshCache.h"
+#include "gl/ShaderProgram.h"
+
+#include <QSize>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+
+namespace morvex::gl {
+
+class RenderTarget;
+
+class RenderContext {
+public:
+    // Set (to anything) in the environment, it makes every renderer fail as if the machine
+    // had no OpenGL: for checking the view's fallback.
+    static constexpr const char* kDisableVariable = "MORVEX_NO_OPENGL";
+
+    struct TextUniforms {
+        GLint modelView = -1, projection = -1, normalMatrix = -1;
+        GLint color = -1, lightPosition = -1, lighting = -1, ambient = -1, specular = -1, shininess = -1;
+    };
+
+    // The process's context, made on first use. Only on the application's thread. Throws
+    // OpenGLUnavailableError when OpenGL 3.3 core cannot be had, ShaderError when a shader does
+    // not build.
+    static std::shared_ptr<RenderContext> acquire();
+    // Whether a live context exists now (for checking that it goes with the last view).
+    static bool exists();
+
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    // False once the application's teardown ended the context.
+    bool alive() const noexcept { return m_gl != nullptr; }
+    // Throws OpenGLUnavailableError when the context cannot be made current or has ended.
+    void makeCurrent();
+    Functions& gl() { return *m_gl; }
+
+    const ShaderProgram& textProgram() const { return *m_textProgram; }
+    const TextUniforms& textUniforms() const { return m_textUniforms; }
+    const ShaderProgram& pictureProgram() const { return *m_pictureProgram; }
+    GLint pictureRectUniform() const { return m_pictureRect; }
+    GpuMeshCache& meshes() { return *m_meshes; }
+
+    // A framebuffer of `size` device pixels for wantedSamples, shared by everyone asking for the
+    // same; made when none is held. Its contents belong to whoever drew last. Current context only.
+    std::shared_ptr<RenderTarget> target(QSize size, int wantedSamples);
+    // The samples a framebuffer made for wantedSamples gets here. Throws OpenGLUnavailableError
+    // when no framebuffer works at all.
+    int samplesFor(int wantedSamples);
+
+    // Called with the context current just before it ends under the application's teardown:
+    // the listener frees its own GL objects then, and must not use the context again.
+    int addReleaseListener(std::function<void()> listener);
+    void removeReleaseListener(int id) noexcept;
+
+private:
+    RenderContext();
+    void release() noexcept;
+    static void releaseAtApplicationEnd();
+
+    std::unique_ptr<QOffscreenSurface> m_surface; // outlives the context
+    std::unique_ptr<QOpenGLContext> m_context;
+    Functions* m_gl = nullptr;
+    std::unique_ptr<ShaderProgram> m_textProgram;
+    TextUniforms m_textUniforms;
+    std::unique_ptr<ShaderProgram> m_pictureProgram;
+    GLint m_pictureRect = -1;
+    std::unique_ptr<GpuMeshCache> m_meshes;
+    std::map<std::tuple<int, int, int>, std::weak_ptr<RenderTarget>> m_targets;
+    std::map<int, int> m_samples; // wanted -> had
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nextListener = 1;
+};
+
+} // namespace morvex::gl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "gl/GlHandle.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+
+namespace morvex::gl {
+
+// What framebuffers may be made: the implementation's largest renderbuffer and viewport, its
+// most samples, and a memory budget for colour and depth together. Plain arithmetic, so the
+// choices can be checked without a context.
+struct FramebufferLimits {
+    // Enough for a 4x multisampled 3840 x 2160 frame, or 8192 x 8192 single sampled; beyond
+    // that a software rasterizer takes seconds per frame and gigabytes of memory.
+    static constexpr std::int64_t kDefaultBudgetBytes = std::int64_t{512} << 20;
+
+    int maxWidth = 0;  // GL_MAX_RENDERBUFFER_SIZE and GL_MAX_VIEWPORT_DIMS, the smaller
+    int maxHeight = 0;
+    int maxSamples = 1;
+    std::int64_t budgetBytes = kDefaultBudgetBytes;
+
+    // The limits of the current context.
+    static FramebufferLimits query(Functions& gl);
+
+    // Bytes of colour and depth that a frame of this size needs at this many samples,
+    // the single-sample resolve target included.
+    static std::int64_t bytesFor(QSize size, int samples) noexcept;
+    // Samples for a frame of this size: wanted (capped by maxSamples), halved until the
+    // buffers fit the budget. 0 when the size is empty, beyond the largest dimensions, or
+    // over the budget even single sampled.
+    int samplesFor(QSize size, int wanted) const noexcept;
+    // The largest size, at most size in each direction and of about its shape, that fits
+    // single sampled (empty when size is empty).
+    QSize clamped(QSize size) const noexcept;
+};
+
+// Where frames are drawn: a multisampled framebuffer (colour + depth) resolved into a
+// single-sample one that is read back, or, when multisampling is unavailable or the frame is
+// too large for it, the single-sample framebuffer alone with its own depth buffer.
+class RenderTarget {
+public:
+    RenderTarget() = default;
+    // wantedSamples is capped by GL_MAX_SAMPLES; 1 or less means no multisampling.
+    RenderTarget(Functions& gl, int wantedSamples);
+    // The same with given limits, for sizes and budgets the machine at hand would not show.
+    RenderTarget(Functions& gl, int wantedSamples, const FramebufferLimits& limits);
+
+    // Makes the buffers size device pixels (only when the size changed, or the last attempt
+    // failed) and binds the framebuffer to draw into. Throws FramebufferSizeError when the
+    // size is beyond the limits or the driver refuses the buffers; nothing stays bound then,
+    // and a later call with a size that fits works as if the failure had not happened.
+    void bindForDrawing(QSize size);
+    // Resolves the samples and reads the frame into image, top row first, as
+    // ARGB32_Premultiplied. The frame must have been drawn upside down (bottom row first in
+    // GL's order) so that no flip is needed here.
+    // Only the pixels inside region are resolved and read; the rest of image is left as
+    // it is, so it must hold the previous frame (image is reallocated, and read whole, when
+    // its size or format does not match).
+    void readInto(QImage& image, QRect region);
+
+    // Samples of the framebuffer as last made (before that, the most it will try).
+    int samples() const noexcept { return m_samples; }
+    const FramebufferLimits& limits() const noexcept { return m_limits; }
+    void reset() noexcept;
+
+private:
+    bool build(QSize size, int samples);
+
+    Functions* m_gl = nullptr;
+    FramebufferLimits m_limits;
+    int m_wantedSamples = 1;
+    int m_samples = 1;
+    QSize m_size; // of the buffers that exist; empty when there are none
+    GlFramebuffer m_multisampled;
+    GlRenderbuffer m_multisampledColor;
+    GlRenderbuffer m_depth;
+    GlFramebuffer m_resolved;
+    GlRenderbuffer m_resolvedColor;
+};
+
+} // namespace morvex::gl

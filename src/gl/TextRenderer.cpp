@@ -1,0 +1,257 @@
+#include "gl/TextRenderer.h"
+
+#include "gl/GlErrors.h"
+#include "gl/PictureLayer.h"
+#include "gl/RenderTarget.h"
+
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvex::gl {
+
+TextRenderer::TextRenderer(int wantedSamples)
+    : m_context(RenderContext::acquire()), m_wantedSamples(wantedSamples)
+{
+    m_context->makeCurrent();
+    m_samples = m_context->samplesFor(wantedSamples);
+    Functions& gl = m_context->gl();
+    m_instances = GlBuffer::create(gl);
+    m_picture = std::make_unique<PictureLayer>(gl, m_context->pictureProgram().id(), m_context->pictureRectUniform());
+    m_releaseListener = m_context->addReleaseListener([this] { releaseResources(); });
+}
+
+TextRenderer::~TextRenderer()
+{
+    if (m_context->alive()) {
+        try {
+            m_context->makeCurrent();
+            releaseResources();
+        } catch (const OpenGLUnavailableError&) {
+            // The context cannot be made current any more; its objects go with it.
+        }
+    }
+    m_context->removeReleaseListener(m_releaseListener);
+}
+
+void TextRenderer::releaseResources() noexcept
+{
+    m_target.reset();
+    m_picture.reset();
+    m_instances.reset();
+    m_instancesValid = false;
+}
+
+void TextRenderer::setGeometry(const TextGeometry& geometry, std::uint64_t version)
+{
+    if (m_version == version)
+        return;
+    auto batches = std::make_shared<InstanceBatches>();
+    batches->assign(geometry);
+    m_batches = std::move(batches);
+    m_version = version;
+}
+
+void TextRenderer::setGeometry(std::shared_ptr<const InstanceBatches> batches, std::uint64_t version)
+{
+    if (m_version == version || !batches)
+        return;
+    m_batches = std::move(batches);
+    m_version = version;
+}
+
+void TextRenderer::setMesh(const TextMesh& mesh)
+{
+    TextGeometry geometry;
+    if (!mesh.empty()) {
+        auto glyph = std::make_shared<GlyphMesh>();
+        glyph->mesh = mesh;
+        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0});
+        geometry.boundsMin = mesh.boundsMin;
+        geometry.boundsMax = mesh.boundsMax;
+    }
+    auto batches = std::make_shared<InstanceBatches>();
+    batches->assign(geometry);
+    m_batches = std::move(batches);
+    m_version.reset();
+}
+
+void TextRenderer::setPicture(const PicturePixels& picture)
+{
+    m_context->makeCurrent();
+    if (m_picture)
+        m_picture->setPicture(picture);
+    m_lastBackground.reset();
+}
+
+QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
+{
+    const QRect whole(QPoint(0, 0), s.pixelSize);
+    const QRect text = projectedBounds(s, m_batches->boundsMin(), m_batches->boundsMax());
+    const Background background{s.pixelSize, s.frameOrigin, s.transparent, s.backColor, s.drawPicture};
+    // The old text's pixels are only known to be in image when image is the one we drew
+    // into last (a detached copy holds the same pixels at another address).
+    const bool sameImage = image.size() == s.pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied &&
+                           image.constBits() == m_lastImageBits;
+    const QRect region = m_lastBackground == background && sameImage ? text.united(m_lastTextRegion) : whole;
+    m_lastBackground = background;
+    m_lastTextRegion = text;
+    return region;
+}
+
+void TextRenderer::render(const FrameSettings& settings, QImage& image)
+{
+    render(settings, image, QRect(QPoint(0, 0), settings.pixelSize));
+}
+
+void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visibleRect)
+{
+    if (whole.pixelSize.isEmpty())
+        return;
+    const QRect wholeRect(QPoint(0, 0), whole.pixelSize);
+    const QRect part = visibleRect & wholeRect;
+    if (part.isEmpty()) {
+        image = QImage();
+        m_lastImageBits = nullptr;
+        m_lastBackground.reset();
+        m_stats = {};
+        return;
+    }
+    const FrameSettings s = part == wholeRect ? whole : cropFrame(whole, part);
+
+    m_context->makeCurrent();
+    if (!m_instances)
+        throw OpenGLUnavailableError("draw frame: the renderer's OpenGL objects are gone");
+    Functions& gl = m_context->gl();
+    if (!m_target || m_targetSize != s.pixelSize) {
+        m_target = m_context->target(s.pixelSize, m_wantedSamples);
+        m_targetSize = s.pixelSize;
+    }
+    m_target->bindForDrawing(s.pixelSize);
+    m_samples = m_target->samples();
+    const QRect region = damagedRegion(s, image);
+    m_stats = {};
+    m_stats.region = region;
+
+    // Every piece of state a frame depends on is set here, each frame: the framebuffer is
+    // shared, and its pixels outside the region belong to whichever view drew last. Only the
+    // region the text covered or covers now is cleared, drawn and read back; the rest of the
+    // image stays as the last frame left it.
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(region.x(), region.y(), std::max(region.width(), 0), std::max(region.height(), 0));
+    gl.glDisable(GL_STENCIL_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDepthMask(GL_TRUE);
+    if (m_samples > 1)
+        gl.glEnable(GL_MULTISAMPLE);
+    if (s.transparent)
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+        gl.glClearColor(s.backColor.x(), s.backColor.y(), s.backColor.z(), 1.0f);
+    gl.glClearDepth(1.0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (s.drawPicture && m_picture) {
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied over the back colour
+        m_picture->draw(s.pixelSize, s.devicePixelRatio, s.frameOrigin);
+        gl.glDisable(GL_BLEND);
+    }
+
+    drawText(s);
+
+    m_target->readInto(image, region);
+    gl.glDisable(GL_SCISSOR_TEST);
+    image.setDevicePixelRatio(s.devicePixelRatio);
+    m_lastImageBits = image.constBits();
+}
+
+void TextRenderer::drawText(const FrameSettings& s)
+{
+    Functions& gl = m_context->gl();
+    m_batches->selectVisible(s.projection * s.modelView, m_runs, m_offsets);
+    if (m_runs.empty())
+        return;
+    if (!m_instancesValid || m_offsets != m_uploadedOffsets) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_instances.id());
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_offsets.size() * sizeof(float)), m_offsets.data(),
+                        GL_DYNAMIC_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uploadedOffsets = m_offsets;
+        m_instancesValid = true;
+    }
+
+    GpuMeshCache& meshes = m_context->meshes();
+    meshes.beginFrame();
+    const std::uint64_t uploadsBefore = meshes.uploadCount();
+    std::vector<const GpuMesh*> gpu;
+    gpu.reserve(m_runs.size());
+    for (const InstanceBatches::Run& run : m_runs)
+        gpu.push_back(&meshes.acquire(m_batches->batches()[run.batch].mesh));
+    m_stats.meshUploads = meshes.uploadCount() - uploadsBefore;
+    m_stats.drawnPlacements = m_offsets.size() / 2;
+
+    // Drawn upside down so that glReadPixels, which starts at the bottom row, delivers the
+    // top row first. The flip turns the winding over: front faces are clockwise on screen
+    // (counter-clockwise again when the model itself mirrors the letters).
+    QMatrix4x4 projection;
+    projection.scale(1.0f, -1.0f, 1.0f);
+    projection *= s.projection;
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LESS);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(GL_BACK);
+    gl.glFrontFace(s.mirrored ? GL_CCW : GL_CW);
+
+    const RenderContext::TextUniforms& u = m_context->textUniforms();
+    gl.glUseProgram(m_context->textProgram().id());
+    gl.glUniformMatrix4fv(u.modelView, 1, GL_FALSE, s.modelView.constData());
+    gl.glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.constData());
+    gl.glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, s.normalMatrix.constData());
+    gl.glUniform3f(u.lightPosition, s.lightPosition.x(), s.lightPosition.y(), s.lightPosition.z());
+    gl.glUniform1i(u.lighting, s.lighting ? 1 : 0);
+    gl.glUniform1f(u.ambient, ViewLook::kAmbient);
+    gl.glUniform1f(u.specular, s.specular);
+    gl.glUniform1f(u.shininess, ViewLook::kShininess);
+
+    // Each mesh's indices hold its caps first, then its sides: one colour and one range each
+    // when the two materials differ, the whole range at once when they do not.
+    enum class Range { All, Caps, Sides };
+    const auto drawRange = [&](Range range) {
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            const GpuMesh& mesh = *gpu[i];
+            const GLsizei first = range == Range::Sides ? mesh.faceIndexCount : 0;
+            const GLsizei end = range == Range::Caps ? mesh.faceIndexCount : mesh.indexCount;
+            if (end <= first)
+                continue;
+            gl.glBindVertexArray(mesh.vertexArray.id());
+            gl.glBindBuffer(GL_ARRAY_BUFFER, m_instances.id());
+            gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0,
+                                     reinterpret_cast<const void*>(m_runs[i].firstInstance * 2 * sizeof(float)));
+            gl.glDrawElementsInstanced(GL_TRIANGLES, end - first, GL_UNSIGNED_INT,
+                                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) *
+                                                                     sizeof(std::uint32_t)),
+                                       static_cast<GLsizei>(m_runs[i].count));
+            ++m_stats.drawCalls;
+        }
+    };
+    if (s.sideColor == s.foreColor) {
+        gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
+        drawRange(Range::All);
+    } else {
+        gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
+        drawRange(Range::Caps);
+        gl.glUniform3f(u.color, s.sideColor.x(), s.sideColor.y(), s.sideColor.z());
+        drawRange(Range::Sides);
+    }
+    gl.glBindVertexArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glUseProgram(0);
+    meshes.trim();
+}
+
+} // namespace morvex::gl

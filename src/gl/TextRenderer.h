@@ -1,0 +1,126 @@
+#pragma once
+
+// The OpenGL 3.3 core renderer of one 3D text view. It draws the view's glyph placements into
+// an offscreen framebuffer (4x multisampled when available) and reads the pixels back into a
+// premultiplied image for the widget to paint. The context, the shaders, the glyph meshes on
+// the GPU and the framebuffers are shared by every view of the process (RenderContext); a
+// renderer keeps only its instance offsets and its background picture. Only the gl layer calls gl*.
+
+#include "scene/FrameSettings.h"
+#include "gl/GlHandle.h"
+#include "scene/InstanceBatches.h"
+#include "scene/PicturePixels.h"
+#include "gl/RenderContext.h"
+#include "geometry/TextGeometry.h"
+#include "geometry/solid/TextMesh.h"
+
+#include <QImage>
+#include <QRect>
+#include <QVector3D>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace morvex {
+}
+
+namespace morvex::gl {
+
+class PictureLayer;
+class RenderTarget;
+
+class TextRenderer {
+public:
+    // Set (to anything) in the environment, it makes every renderer fail as if the machine
+    // had no OpenGL: for checking the view's fallback.
+    static constexpr const char* kDisableVariable = RenderContext::kDisableVariable;
+
+    // What the last frame cost.
+    struct FrameStats {
+        std::size_t drawnPlacements = 0; // placements not culled
+        std::size_t drawCalls = 0;
+        std::uint64_t meshUploads = 0; // glyph meshes that had to go to the GPU for it
+        QRect region;                  // pixels cleared, drawn and read back (of the drawn part)
+    };
+
+    // Joins (or makes) the process's shared context and checks that a framebuffer works.
+    // Throws OpenGLUnavailableError when OpenGL 3.3 core is not available, ShaderError when a
+    // shader does not build.
+    explicit TextRenderer(int wantedSamples = ViewLook::kSamples);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The placements to draw from now on. version names the geometry: a call with the version
+    // already shown does nothing, so the caller may pass its current geometry every frame.
+    // Meshes are uploaded when first drawn, and only those not on the GPU yet.
+    void setGeometry(const TextGeometry& geometry, std::uint64_t version);
+    // The same with the placements already grouped (InstanceBatches is plain data that a
+    // worker thread can make, so that a long text costs the GUI thread nothing here).
+    void setGeometry(std::shared_ptr<const InstanceBatches> batches, std::uint64_t version);
+    // One mesh drawn where it is (a geometry of one placement at the origin).
+    void setMesh(const TextMesh& mesh);
+    void setPicture(const PicturePixels& picture);
+
+    // Draws one frame and reads it into image (resized to settings.pixelSize when needed),
+    // as ARGB32_Premultiplied with the image's device pixel ratio set. image must hold the
+    // frame this renderer drew last (or anything else of another size): when only the text
+    // moved, only the pixels its old and new bounds cover are drawn and read again.
+    // settings.modelView must move the geometry's centre to Position (makeFrameSettings with
+    // the geometry's centre()).
+    void render(const FrameSettings& settings, QImage& image);
+    // The same for the part visibleRect (device pixels of the whole frame, clipped to it) of
+    // the frame: image becomes that part alone, visibleRect.size() pixels, to be painted at
+    // visibleRect's top-left. Costs what the part shows, not what the whole widget would.
+    // An empty part leaves image null.
+    void render(const FrameSettings& settings, QImage& image, QRect visibleRect);
+
+    int samples() const noexcept { return m_samples; }
+    // Of all placements of the geometry as set.
+    std::size_t triangleCount() const noexcept { return m_batches->triangleCount(); }
+    std::size_t vertexCount() const noexcept { return m_batches->vertexCount(); }
+    const FrameStats& lastFrameStats() const noexcept { return m_stats; }
+    // The context this renderer draws with (shared by every renderer of the process).
+    RenderContext& context() const noexcept { return *m_context; }
+
+private:
+    // What the whole frame's background depends on; when it changes, the frame is redrawn whole.
+    struct Background {
+        QSize pixelSize;
+        QPoint frameOrigin;
+        bool transparent = false;
+        QVector3D backColor;
+        bool drawPicture = false;
+        bool operator==(const Background&) const = default;
+    };
+
+    QRect damagedRegion(const FrameSettings& settings, const QImage& image);
+    void drawText(const FrameSettings& settings);
+    void releaseResources() noexcept;
+
+    std::shared_ptr<RenderContext> m_context;
+    int m_releaseListener = 0;
+    int m_wantedSamples = 1;
+    int m_samples = 1;
+    GlBuffer m_instances; // dx, dy of the placements drawn last
+    std::unique_ptr<PictureLayer> m_picture;
+    std::shared_ptr<RenderTarget> m_target;
+    QSize m_targetSize;
+
+    std::shared_ptr<const InstanceBatches> m_batches = std::make_shared<const InstanceBatches>();
+    std::optional<std::uint64_t> m_version; // unset: geometry given without a version
+    std::vector<InstanceBatches::Run> m_runs;
+    std::vector<float> m_offsets;
+    std::vector<float> m_uploadedOffsets; // what m_instances holds
+    bool m_instancesValid = false;
+    FrameStats m_stats;
+
+    std::optional<Background> m_lastBackground; // unset: the next frame is drawn whole
+    QRect m_lastTextRegion;
+    const uchar* m_lastImageBits = nullptr; // the image the last frame went into
+};
+
+} // namespace morvex::gl

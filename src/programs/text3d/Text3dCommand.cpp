@@ -1,0 +1,174 @@
+#include "programs/text3d/Text3dCommand.h"
+
+#include "export/ExportError.h"
+#include "export/ExportSource.h"
+#include "programs/text3d/FamilyMatches.h"
+#include "geometry/layout/FontResolver.h"
+#include "export/MeshSummary.h"
+#include "export/MeshWriter.h"
+#include "programs/text3d/ProgressLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace morvex::text3d {
+namespace {
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
+    // One byte past the limit in UTF-8 is enough to know the text is too long.
+    const QByteArray bytes = input.read(4 * static_cast<qint64>(kMaxTextLength) + 1);
+    if (input.error() != QFileDevice::NoError)
+        throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
+    QString result = QString::fromUtf8(bytes);
+    if (result.endsWith(QLatin1Char('\n')))
+        result.chop(result.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    return result;
+}
+
+QString textOf(const Text3dRequest& request)
+{
+    const QString result = request.text == QLatin1String("-") ? readStandardInput() : unescapeText(request.text);
+    if (result.size() > kMaxTextLength)
+        throw Text3dFailure("the text is too long: more than " + std::to_string(kMaxTextLength) + " characters");
+    return result;
+}
+
+void checkNotThere(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw Text3dFailure("\"" + text(path) + "\" already exists (--force replaces it)");
+}
+
+// Fails before any mesh work when the files could not be written anyway.
+void checkDestination(const Text3dRequest& request)
+{
+    const QFileInfo file(request.output);
+    const QFileInfo dir(file.path());
+    if (!dir.exists())
+        throw Text3dFailure("cannot write \"" + text(request.output) + "\": the directory \"" + text(file.path()) +
+                            "\" does not exist");
+    if (!dir.isDir())
+        throw Text3dFailure("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
+                            "\" is not a directory");
+    if (file.isDir())
+        throw Text3dFailure("cannot write \"" + text(request.output) + "\": it is a directory");
+    if (!request.force) {
+        checkNotThere(request.output);
+        const QString companion = companionPath(request.format, request.output);
+        if (!companion.isEmpty())
+            checkNotThere(companion);
+    }
+}
+
+ResolvedFont chooseFont(const Text3dRequest& request, QTextStream& err)
+{
+    // Some Qt platforms (minimal, without its font option) load no fonts at all.
+    if (QFontDatabase::families().isEmpty())
+        throw Text3dFailure("the Qt platform \"" + text(QGuiApplication::platformName()) +
+                            "\" offers no fonts; unset QT_QPA_PLATFORM or set it to offscreen");
+    ResolvedFont font = resolveFont(request.font);
+    if (!font.isFallback || request.font.family.isEmpty())
+        return font;
+    const QStringList matches = closeFamilyMatches(request.font.family, QFontDatabase::families());
+    const std::string close = matches.isEmpty() ? "no close matches"
+                                                : "close matches: " + text(matches.join(QStringLiteral(", ")));
+    if (!request.allowFallback)
+        throw Text3dFailure("font family \"" + text(request.font.family) + "\" is not installed (" + close +
+                            "); the stand-in would be \"" + text(font.faceName) + "\" (--allow-fallback uses it)");
+    err << "morvex-text3d: font family \"" << request.font.family << "\" is not installed ("
+        << QString::fromStdString(close) << "); using \"" << font.faceName << "\"\n";
+    err.flush();
+    return font;
+}
+
+// The one place the request becomes geometry parameters.
+TextShape shapeFor(const Text3dRequest& request, const QString& text)
+{
+    TextShape shape;
+    shape.text = text;
+    shape.font = request.font;
+    shape.extrusion = request.profile.depth;
+    shape.alignment = request.alignment;
+    shape.quality = request.quality;
+    shape.profile = request.profile;
+    return shape;
+}
+
+QString millimetres(double value)
+{
+    return QString::number(value, 'f', value < 10.0 ? 2 : 1);
+}
+
+}  // namespace
+
+void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
+{
+    ProgressLine progress;
+    progress.setStep("reading the text");
+    const QString content = textOf(request);
+    if (content.trimmed().isEmpty())
+        throw Text3dFailure("nothing to draw: the text is empty or only spaces");
+    checkDestination(request);
+
+    progress.setStep("choosing the font");
+    const ResolvedFont font = chooseFont(request, err);
+    const double capEm = capitalHeightEm(font.rawFont);
+    if (capEm <= 0.0)
+        throw Text3dFailure("the face \"" + text(font.faceName) + "\" gives no capital height to scale --height by");
+
+    progress.setStep("building the mesh");
+    const TextMesh mesh = exportTextMesh(shapeFor(request, content));
+    if (mesh.empty())
+        throw Text3dFailure("nothing to draw: \"" + text(content.left(40)) + "\" has no visible glyphs in \"" +
+                            text(font.faceName) + "\"");
+
+    ExportOptions options;
+    options.format = request.format;
+    options.millimetresPerEm = millimetresPerEm(request.capHeightMm, capEm);
+    options.faceColor = request.faceColor;
+    options.sideColor = request.sideColor;
+    options.origin = request.alignment;
+    options.overwrite = request.force;
+
+    progress.setStep("checking the mesh");
+    const MeshSummary summary = summarizeMesh(mesh);
+    const QVector3D size = summary.size * static_cast<float>(options.millimetresPerEm);
+    if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
+        throw Text3dFailure("the text would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +
+                            " x " + text(millimetres(size.z())) + " mm; at most " +
+                            std::to_string(static_cast<int>(kMaxObjectSizeMm)) +
+                            " mm along each side is allowed (lower --height or shorten the text)");
+
+    const QStringList written = writeMesh(mesh, options, request.output, [&progress](const char* step) {
+        progress.setStep(step);
+    });
+    progress.finish();
+
+    QString line = written.front();
+    if (written.size() > 1)
+        line += QStringLiteral(" (+ ") + QFileInfo(written[1]).fileName() + QLatin1Char(')');
+    line += QStringLiteral(": %1 triangles, %2 x %3 x %4 mm, ")
+                .arg(summary.triangles)
+                .arg(millimetres(size.x()), millimetres(size.y()), millimetres(size.z()));
+    if (summary.closed())
+        line += QStringLiteral("closed");
+    else
+        line += QStringLiteral("not closed (%1 open, %2 overused edges)").arg(summary.openEdges).arg(summary.overusedEdges);
+    out << line << '\n';
+    out.flush();
+}
+
+}  // namespace morvex::text3d

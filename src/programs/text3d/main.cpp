@@ -1,0 +1,69 @@
+// morvex-text3d: text in, a closed 3D mesh file out (STL, OBJ, glTF). Needs no display.
+
+#include "programs/text3d/CommandLine.h"
+#include "programs/text3d/Text3dCommand.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Messages are one line, whatever the cause's text holds.
+QString oneLine(const char* message)
+{
+    QString s = QString::fromUtf8(message);
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+// Qt's own chatter (the offscreen platform's note about XDG_RUNTIME_DIR, for one) would mix
+// with the program's messages; only critical messages from Qt get through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "morvex-text3d: %s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Fonts need a GUI application; the offscreen platform gives one without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQtMessages);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvex-text3d"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MORVEX_VERSION));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    using morvex::text3d::ParsedCommandLine;
+    ParsedCommandLine parsed;
+    try {
+        parsed = morvex::text3d::parseCommandLine(QCoreApplication::arguments());
+    } catch (const morvex::text3d::UsageError& e) {
+        err << "morvex-text3d: " << oneLine(e.what()) << "\n\n" << morvex::text3d::usageText();
+        return 2;
+    }
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+        out << morvex::text3d::usageText();
+        return 0;
+    case ParsedCommandLine::Action::Version:
+        out << "morvex-text3d " << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    try {
+        morvex::text3d::runText3d(parsed.request, out, err);
+    } catch (const std::exception& e) {
+        err << "morvex-text3d: " << oneLine(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}

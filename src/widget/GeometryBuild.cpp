@@ -1,0 +1,91 @@
+#include "widget/GeometryBuild.h"
+
+#include "geometry/GeometryError.h"
+#include "geometry/TextGeometryBuilder.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <new>
+
+namespace morvex {
+
+bool buildsInBackground(const TextShape& shape)
+{
+    return shape.text.size() > kBackgroundBuildLength;
+}
+
+GeometryOutcome buildGeometryOutcome(const TextShape& shape, const std::atomic<bool>* cancel)
+{
+    using Kind = GeometryOutcome::Kind;
+    GeometryOutcome outcome;
+    try {
+        auto geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel));
+        auto batches = std::make_shared<InstanceBatches>();
+        batches->assign(*geometry);
+        outcome.geometry = std::move(geometry);
+        outcome.batches = std::move(batches);
+        outcome.kind = Kind::Built;
+    } catch (const BuildCancelledError& e) {
+        outcome.kind = Kind::Cancelled;
+        outcome.message = QString::fromUtf8(e.what());
+    } catch (const NoFontError& e) {
+        outcome.kind = Kind::NoFont;
+        outcome.message = QString::fromUtf8(e.what());
+    } catch (const std::bad_alloc&) {
+        outcome.kind = Kind::Failed;
+        outcome.message = QStringLiteral("out of memory");
+    } catch (const std::exception& e) {
+        outcome.kind = Kind::Failed;
+        outcome.message = QString::fromUtf8(e.what());
+    }
+    return outcome;
+}
+
+GeometryBuild::GeometryBuild(TextShape shape) : m_shape(std::move(shape)) {}
+
+std::shared_ptr<GeometryBuild> GeometryBuild::start(TextShape shape, FinishedHandler onFinished)
+{
+    auto build = std::make_shared<GeometryBuild>(std::move(shape));
+    QThreadPool::globalInstance()->start([build, onFinished = std::move(onFinished)] {
+        if (!build->claim())
+            return; // a waiter built it already and took the outcome
+        build->run();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [build, onFinished] { onFinished(build); }, Qt::QueuedConnection);
+    });
+    return build;
+}
+
+void GeometryBuild::run()
+{
+    GeometryOutcome outcome;
+    if (m_cancel)
+        outcome.kind = GeometryOutcome::Kind::Cancelled;
+    else
+        outcome = buildGeometryOutcome(m_shape, &m_cancel);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_outcome = std::move(outcome);
+        m_finished = true;
+    }
+    m_done.notify_all();
+}
+
+GeometryOutcome GeometryBuild::wait()
+{
+    if (claim())
+        run();
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_finished; });
+    return m_outcome;
+}
+
+GeometryOutcome GeometryBuild::outcome() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_outcome;
+}
+
+} // namespace morvex

@@ -1,0 +1,3 @@
+#include "widget/ViewLogging.h"
+
+Q_LOGGING_CATEGORY(lcMorvexView, "morvex.view")

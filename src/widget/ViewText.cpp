@@ -1,0 +1,51 @@
+#include "widget/ViewText.h"
+
+#include "geometry/GeometryError.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/TextMeshBuilder.h"
+
+namespace morvex {
+
+TextShape viewTextShape(const TextViewProperties& properties)
+{
+    const FontObject& font = properties.font();
+    TextShape shape;
+    shape.text = QString::fromStdU16String(properties.text());
+    shape.font.family = QString::fromStdU16String(font.name);
+    shape.font.weight = font.weight;
+    shape.font.italic = font.italic;
+    shape.font.underline = font.underline;
+    shape.font.strikethrough = font.strikethrough;
+    shape.extrusion = properties.number(Property::Extrusion);
+    shape.alignment = static_cast<TextAlignment>(properties.integer(Property::Alignment));
+    shape.quality = properties.integer(Property::Quality);
+    shape.lineSpacing = properties.number(Property::LineSpacing);
+    shape.letterSpacing = properties.number(Property::LetterSpacing);
+    shape.wrapWidth = properties.number(Property::WrapWidth);
+    shape.profile.bevelSize = properties.number(Property::BevelSize);
+    shape.profile.bevelDepth = properties.number(Property::BevelDepth);
+    shape.profile.bevelSegments = properties.integer(Property::BevelSegments);
+    shape.profile.smoothAngleDegrees = properties.number(Property::SmoothAngle);
+    return shape;
+}
+
+TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel)
+{
+    return buildTextGeometry(viewTextShape(properties), cancel);
+}
+
+TextMesh buildViewMesh(const TextViewProperties& properties)
+{
+    return buildTextMesh(viewTextShape(properties));
+}
+
+QString drawnFaceName(const TextViewProperties& properties)
+{
+    try {
+        return resolveFont(viewTextShape(properties).font).faceName;
+    } catch (const GeometryError&) {
+        return {};  // no font installed: nothing is drawn, so no face draws it
+    }
+}
+
+} // namespace morvex

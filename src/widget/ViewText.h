@@ -1,0 +1,27 @@
+#pragma once
+
+// From the view's properties to what the geometry builder makes of them: the shape of the
+// text, its geometry (glyph meshes and placements), the one merged mesh, and the name of the
+// face that draws it.
+
+#include "geometry/TextGeometry.h"
+#include "geometry/solid/TextMesh.h"
+#include "geometry/layout/TextShape.h"
+#include "model/TextViewProperties.h"
+
+#include <QString>
+
+#include <atomic>
+
+namespace morvex {
+
+TextShape viewTextShape(const TextViewProperties& properties);
+
+// May run on a worker thread with a copy of the properties; see buildTextGeometry.
+TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel = nullptr);
+
+TextMesh buildViewMesh(const TextViewProperties& properties);
+// Empty when no installed font can draw text.
+QString drawnFaceName(const TextViewProperties& properties);
+
+} // namespace morvex

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/HostWrapper.h"
+
+class QWidget;
+
+namespace morvex {
+
+// Stacking for a hosted control that is a widget: Back lowers it beneath its siblings,
+// Front raises it above them. The widget must outlive the placer's use.
+HostWrapper::Placer widgetPlacer(QWidget& widget);
+
+} // namespace morvex

@@ -1,3 +1,0 @@
-#include "ViewLogging.h"
-
-Q_LOGGING_CATEGORY(lcMorvexView, "morvex.view")
