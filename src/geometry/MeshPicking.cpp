@@ -156,4 +156,30 @@ std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, co
     return best;
 }
 
+int clusterCharacterAt(const std::vector<ClusterCharacter>& characters, float x, float y)
+{
+    const ClusterCharacter* best = nullptr;
+    float bestArea = std::numeric_limits<float>::max();
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const ClusterCharacter& c : characters) {
+        const float dx = std::max({c.minX - x, 0.0f, x - c.maxX});
+        const float dy = std::max({c.minY - y, 0.0f, y - c.maxY});
+        const float distance = dx * dx + dy * dy;
+        const float area = (c.maxX - c.minX) * (c.maxY - c.minY);
+        if (distance < bestDistance || (distance == bestDistance && area < bestArea)) {
+            best = &c;
+            bestDistance = distance;
+            bestArea = area;
+        }
+    }
+    return best ? best->firstCharacter : -1;
+}
+
+int characterOfHit(const TextGeometry& geometry, const PlacementHit& hit)
+{
+    const GlyphPlacement& placement = geometry.placements[hit.placement];
+    return placement.characters ? clusterCharacterAt(*placement.characters, hit.local.x(), hit.local.y())
+                                : placement.firstCharacter;
+}
+
 } // namespace morvex

@@ -39,4 +39,12 @@ struct PlacementHit {
 std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, const QMatrix4x4& toRaySpace,
                                                 const Ray& ray);
 
+// The character of a merged cluster whose glyph holds the point (x, y), in em relative to the
+// placement's offset: the smallest glyph box that holds it (a mark inside its base letter's box
+// wins), or else the nearest box. -1 for no boxes.
+int clusterCharacterAt(const std::vector<ClusterCharacter>& characters, float x, float y);
+
+// The index in the text of the character that a hit lands on.
+int characterOfHit(const TextGeometry& geometry, const PlacementHit& hit);
+
 } // namespace morvex

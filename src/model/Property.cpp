@@ -1,5 +1,7 @@
 #include "model/Property.h"
 
+#include "base/Limits.h"
+
 #include <limits>
 
 namespace morvex {
@@ -22,7 +24,7 @@ constexpr DefaultValue number(double v) { return {v, {}, 0}; }
 // catch a row inserted among the record's rows.
 constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
     // property, dispatch id, name, Qt name, component, kind, min, max, stored as, default, slot, effect
-    {Extrusion, 1, "Extrusion", "extrusion", 0, Number, 0.01, 10.0, VarType::Double, number(0.3), 0, Geometry},
+    {Extrusion, 1, "Extrusion", "extrusion", 0, Number, 0.01, kMaxExtrusionEm, VarType::Double, number(0.3), 0, Geometry},
     {LightX, 2, "LightX", "lightPosition", 0, Number, -kInf, kInf, VarType::Double, number(0.0), 1, Frame},
     {LightY, 3, "LightY", "lightPosition", 1, Number, -kInf, kInf, VarType::Double, number(15.0), 2, Frame},
     {LightZ, 4, "LightZ", "lightPosition", 2, Number, -kInf, kInf, VarType::Double, number(25.0), 3, Frame},
@@ -50,10 +52,10 @@ constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
     {Picture, 21, "Picture", "backgroundImage", 0, ValueKind::Picture, 0, 0, VarType::Object, {}, 21, Frame},
     {Quality, 22, "Quality", "quality", 0, Integer, 1, 10, VarType::Int32, number(5), 22, Geometry},
 
-    {BevelSize, 0x101, "BevelSize", "bevelSize", 0, Number, -kInf, 1.0, VarType::Double, number(0.0), None, Geometry},
-    {BevelDepth, 0x102, "BevelDepth", "bevelDepth", 0, Number, -kInf, 1.0, VarType::Double, number(0.0), None,
+    {BevelSize, 0x101, "BevelSize", "bevelSize", 0, Number, -kInf, kMaxBevelEm, VarType::Double, number(0.0), None, Geometry},
+    {BevelDepth, 0x102, "BevelDepth", "bevelDepth", 0, Number, -kInf, kMaxBevelEm, VarType::Double, number(0.0), None,
      Geometry},
-    {BevelSegments, 0x103, "BevelSegments", "bevelSegments", 0, Integer, 1, 16, VarType::Int32, number(1), None,
+    {BevelSegments, 0x103, "BevelSegments", "bevelSegments", 0, Integer, 1, kMaxBevelSegments, VarType::Int32, number(1), None,
      Geometry},
     {SmoothAngle, 0x104, "SmoothAngle", "smoothAngle", 0, Number, 0.0, 180.0, VarType::Double, number(35.0), None,
      Geometry},

@@ -9,30 +9,7 @@
 #include <limits>
 
 namespace morvex {
-namespace {
 
-// The character of a merged cluster whose glyph holds the point: the smallest glyph box that
-// holds it (a mark inside its base letter's box wins), or else the nearest box.
-int characterInCluster(const std::vector<ClusterCharacter>& characters, QVector3D local)
-{
-    const ClusterCharacter* best = nullptr;
-    float bestArea = std::numeric_limits<float>::max();
-    float bestDistance = std::numeric_limits<float>::max();
-    for (const ClusterCharacter& c : characters) {
-        const float dx = std::max({c.minX - local.x(), 0.0f, local.x() - c.maxX});
-        const float dy = std::max({c.minY - local.y(), 0.0f, local.y() - c.maxY});
-        const float distance = dx * dx + dy * dy;
-        const float area = (c.maxX - c.minX) * (c.maxY - c.minY);
-        if (distance < bestDistance || (distance == bestDistance && area < bestArea)) {
-            best = &c;
-            bestDistance = distance;
-            bestArea = area;
-        }
-    }
-    return best ? best->firstCharacter : -1;
-}
-
-} // namespace
 
 int characterAt(const TextGeometry& geometry, const FrameSettings& settings, QPointF devicePixel)
 {
@@ -64,8 +41,7 @@ int characterAt(const TextGeometry& geometry, const FrameSettings& settings, QPo
     const std::optional<PlacementHit> hit = nearestPlacementHit(geometry, settings.modelView, ray);
     if (!hit)
         return -1;
-    const GlyphPlacement& placement = geometry.placements[hit->placement];
-    return placement.characters ? characterInCluster(*placement.characters, hit->local) : placement.firstCharacter;
+    return characterOfHit(geometry, *hit);
 }
 
 } // namespace morvex

@@ -12,7 +12,7 @@
 #include "widget/ViewText.h"
 #include "gl/GlErrors.h"
 #include "gl/TextRenderer.h"
-#include "export/SaveTextMesh.h"
+#include "export/TextExport.h"
 
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -115,6 +115,9 @@ public:
     void takeOutcome(const GeometryOutcome& outcome);
     void fontsChanged();
     int characterAt(const QPoint& pos);
+    // The geometry of the current properties, waiting for a build under way; null when there
+    // is none to show (the build failed or drew nothing).
+    const TextGeometry* currentGeometry();
     void giveUpOpenGL(const QString& why);
     void paint(QPainter& painter, const QRect& exposed);
     void paintMessage(QPainter& painter, const QString& message, bool fill);
@@ -405,6 +408,13 @@ void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
     qCWarning(lcMorvexView).noquote() << "TextView: cannot build the text's geometry:" << outcome.message;
 }
 
+const TextGeometry* TextViewPrivate::currentGeometry()
+{
+    if (m_meshStale)
+        updateGeometry(true);
+    return !m_meshStale && !m_geometry->empty() ? m_geometry.get() : nullptr;
+}
+
 int TextViewPrivate::characterAt(const QPoint& pos)
 {
     if (!q.rect().contains(pos))
@@ -635,9 +645,15 @@ bool TextView::saveMesh(const QString& path, QString* error) const
 {
     QString message;
     try {
-        const QColor face = foregroundColor();
-        const QColor side = sideColor().isValid() ? sideColor() : face;
-        saveTextMesh(viewTextShape(d->properties()), face, side, path);
+        // The geometry the view draws, when it has it; a build under way is waited for, so a long
+        // text is not built a second time here.
+        const TextGeometry* geometry = d->currentGeometry();
+        const TextViewProperties& p = d->properties();
+        TextExportOptions options;
+        options.format = exportFormatForPath(path);
+        options.faceColor = qtColor(p.color(Property::ForeColor));
+        options.sideColor = qtColor(p.sideColor());
+        exportText(viewTextShape(p), options, path, {nullptr, geometry});
         if (error)
             error->clear();
         return true;

@@ -2,6 +2,8 @@
 
 #include "ExportTestSupport.h"
 
+#include <morvex/MorvexVersion.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -85,7 +87,7 @@ const std::vector<CliCase>& cliCases()
         {"fallback_allowed", S{"Hi", "-o", "f.stl", "--font", "Latto", "--allow-fallback"}, 0, "err",
          "\"Latto\" is not installed", plus(kStart, {"f.stl"})},
         {"help", S{"--help"}, 0, "out", "Usage: ", kStart},
-        {"version", S{"--version"}, 0, "out", "morvex-text3d 1.0", kStart},
+        {"version", S{"--version"}, 0, "out", "morvex-text3d " MORVEX_VERSION_STRING, kStart},
 
         {"no_arguments", S{}, 2, "err", "no TEXT given", kStart},
         {"no_output", S{"Hi"}, 2, "err", "no output file", kStart},

@@ -7,7 +7,8 @@
 #include "geometry/layout/FontResolver.h"
 #include "export/MeshPlacement.h"
 #include "export/MeshWriter.h"
-#include "export/SaveTextMesh.h"
+#include "export/TextExport.h"
+#include "geometry/TextGeometryBuilder.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -214,8 +215,9 @@ TEST(ExportScale, BadScalesAreRefused)
 namespace morvex {
 namespace {
 
-// The call behind the view's saveMesh: format by extension, colours kept, lines kept.
-TEST(SaveTextMesh, WritesWhatTheExtensionNames)
+// The one export entry point: format by extension, colours kept, lines kept, geometry built
+// once when the caller hands it over.
+TEST(ExportText, WritesWhatTheExtensionNames)
 {
     TextShape shape;
     shape.text = QStringLiteral("Two\nlines");
@@ -223,17 +225,31 @@ TEST(SaveTextMesh, WritesWhatTheExtensionNames)
     shape.alignment = TextAlignment::Right;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("view.gltf"));
-    EXPECT_EQ(saveTextMesh(shape, Qt::red, Qt::blue, path),
-              QStringList({path, dir.filePath(QStringLiteral("view.bin"))}));
+    TextExportOptions options;
+    options.format = exportFormatForPath(path);
+    options.faceColor = Qt::red;
+    options.sideColor = Qt::blue;
+    const TextExportResult result = exportText(shape, options, path);
+    EXPECT_EQ(result.files, QStringList({path, dir.filePath(QStringLiteral("view.bin"))}));
+    EXPECT_TRUE(result.summary.closed());
     const test::ReadBack read = test::readWithAssimp(path);
     EXPECT_EQ(read.triangles, exportTextMesh(shape).indices.size() / 3);
     EXPECT_NEAR(read.boundsMax.x(), 0.0f, 1e-6f) << "right-aligned: x = 0 at the right edge";
     EXPECT_GT(read.boundsMax.y() - read.boundsMin.y(), 0.015f) << "two lines of 10 mm capitals, in metres";
+    EXPECT_NEAR(result.sizeMm.x(), 1000.0f * (read.boundsMax.x() - read.boundsMin.x()), 0.01f) << "the summary's size";
     ASSERT_GE(read.materials.size(), 2u);
 
-    // Saving again replaces the files; an unknown extension is refused.
-    EXPECT_NO_THROW(saveTextMesh(shape, Qt::red, Qt::blue, path));
-    EXPECT_THROW(saveTextMesh(shape, Qt::red, Qt::blue, dir.filePath(QStringLiteral("view.png"))), ExportError);
+    // Geometry already built is written as it is: the same triangles.
+    const TextGeometry built = buildTextGeometry(shape);
+    const QString again = dir.filePath(QStringLiteral("again.stl"));
+    options.format = exportFormatForPath(again);
+    EXPECT_EQ(exportText(shape, options, again, {nullptr, &built}).summary.triangles, result.summary.triangles);
+
+    // Saving again replaces the files; an unknown extension is refused; so is replacing without leave.
+    EXPECT_NO_THROW(exportText(shape, options, again));
+    EXPECT_THROW(exportFormatForPath(dir.filePath(QStringLiteral("view.png"))), ExportError);
+    options.overwrite = false;
+    EXPECT_THROW(exportText(shape, options, again), ExportError);
 }
 
 }  // namespace

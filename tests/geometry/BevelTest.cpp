@@ -199,7 +199,7 @@ TEST(BevelExtruder, RejectsValuesItCannotBuild)
         {"bevelSize", {square, profile(0.3, inf, 0.1, 1)}},
         {"bevelDepth", {square, profile(0.3, 0.1, -inf, 1)}},
         {"bevelSegments", {square, profile(0.3, 0.1, 0.1, 0)}},
-        {"bevelSegments", {square, profile(0.3, 0.1, 0.1, BevelExtruder::kMaxBevelSegments + 1)}},
+        {"bevelSegments", {square, profile(0.3, 0.1, 0.1, kMaxBevelSegments + 1)}},
         {"not finite", {badPoint, profile(0.3, 0.1, 0.1, 1)}},
     };
     for (const auto& [word, input] : cases) {

@@ -6,6 +6,7 @@
 // boundaries when asked, and a word longer than the width breaks anywhere. Every glyph keeps
 // the UTF-16 range of the characters it draws. Units are em, y up; no widgets, no GL.
 
+#include "base/Limits.h"
 #include "geometry/layout/FaceIdentity.h"
 #include "geometry/layout/TextShape.h"
 
@@ -22,7 +23,6 @@ namespace morvex {
 // Longest text accepted, in UTF-16 units (2 Mi; a 1 MiB text builds in about 1.5 s of CPU and
 // under 200 MB). Longer texts are refused with a
 // GeometryError rather than cut.
-inline constexpr int kMaxTextLength = 2 * 1024 * 1024;
 
 // Widest wrap width honoured, in em; wider ones behave as this (lines that long hardly wrap).
 inline constexpr double kMaxWrapWidth = 10000.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Limits.h"
 #include "geometry/outline/ContourSet.h"
 #include "geometry/solid/ExtrusionProfile.h"
 #include "geometry/outline/GluTessellator.h"
@@ -21,7 +22,6 @@ namespace morvex {
 // rings vanish or split there and the bevel narrows instead of crossing itself or a counter.
 class BevelExtruder {
 public:
-    static constexpr int kMaxBevelSegments = 64;
     // Inner corners of the rings follow their arcs to within this many em.
     static constexpr double kArcTolerance = 1.0 / 8192.0;
 

@@ -176,7 +176,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         throw UsageError("--font: the family name is empty");
     r.font.weight = integer(parser, "weight", 100, 900, 400);
     r.font.italic = parser.isSet(QStringLiteral("italic"));
-    r.profile.depth = number(parser, "depth", kMinDepthEm, kMaxDepthEm, 0.3);
+    r.profile.depth = number(parser, "depth", kMinDepthEm, kMaxExtrusionEm, 0.3);
     r.profile.bevelSize = number(parser, "bevel-size", 0.0, kMaxBevelEm, 0.0);
     r.profile.bevelDepth = number(parser, "bevel-depth", 0.0, kMaxBevelEm, 0.0);
     r.profile.bevelSegments = integer(parser, "bevel-segments", 1, kMaxBevelSegments, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Limits.h"
 #include "export/ExportFormat.h"
 #include "geometry/solid/ExtrusionProfile.h"
 #include "geometry/layout/FontRequest.h"
@@ -25,11 +26,6 @@ public:
 inline constexpr double kMinCapHeightMm = 0.1;
 inline constexpr double kMaxCapHeightMm = 10000.0;
 inline constexpr double kMinDepthEm = 0.001;
-inline constexpr double kMaxDepthEm = 10.0;
-inline constexpr double kMaxBevelEm = 1.0;
-inline constexpr int kMaxBevelSegments = 16;
-inline constexpr int kMaxTextLength = 10000;     // UTF-16 units
-inline constexpr double kMaxObjectSizeMm = 10000.0;
 
 struct Text3dRequest {
     QString text;                    // as given: "\n" still two characters, "-" for standard input

@@ -1,11 +1,9 @@
 #include "programs/text3d/Text3dCommand.h"
 
 #include "export/ExportError.h"
-#include "export/ExportSource.h"
 #include "programs/text3d/FamilyMatches.h"
 #include "geometry/layout/FontResolver.h"
-#include "export/MeshSummary.h"
-#include "export/MeshWriter.h"
+#include "export/TextExport.h"
 #include "programs/text3d/ProgressLine.h"
 
 #include <QFile>
@@ -29,7 +27,7 @@ QString readStandardInput()
     if (!input.open(stdin, QIODevice::ReadOnly))
         throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
     // One byte past the limit in UTF-8 is enough to know the text is too long.
-    const QByteArray bytes = input.read(4 * static_cast<qint64>(kMaxTextLength) + 1);
+    const QByteArray bytes = input.read(4 * static_cast<qint64>(kMaxExportTextLength) + 1);
     if (input.error() != QFileDevice::NoError)
         throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
     QString result = QString::fromUtf8(bytes);
@@ -41,8 +39,8 @@ QString readStandardInput()
 QString textOf(const Text3dRequest& request)
 {
     const QString result = request.text == QLatin1String("-") ? readStandardInput() : unescapeText(request.text);
-    if (result.size() > kMaxTextLength)
-        throw Text3dFailure("the text is too long: more than " + std::to_string(kMaxTextLength) + " characters");
+    if (result.size() > kMaxExportTextLength)
+        throw Text3dFailure("the text is too long: more than " + std::to_string(kMaxExportTextLength) + " characters");
     return result;
 }
 
@@ -125,37 +123,20 @@ void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
 
     progress.setStep("choosing the font");
     const ResolvedFont font = chooseFont(request, err);
-    const double capEm = capitalHeightEm(font.rawFont);
-    if (capEm <= 0.0)
-        throw Text3dFailure("the face \"" + text(font.faceName) + "\" gives no capital height to scale --height by");
 
-    progress.setStep("building the mesh");
-    const TextMesh mesh = exportTextMesh(shapeFor(request, content));
-    if (mesh.empty())
-        throw Text3dFailure("nothing to draw: \"" + text(content.left(40)) + "\" has no visible glyphs in \"" +
-                            text(font.faceName) + "\"");
-
-    ExportOptions options;
+    TextExportOptions options;
     options.format = request.format;
-    options.millimetresPerEm = millimetresPerEm(request.capHeightMm, capEm);
+    options.capHeightMm = request.capHeightMm;
     options.faceColor = request.faceColor;
     options.sideColor = request.sideColor;
-    options.origin = request.alignment;
     options.overwrite = request.force;
-
-    progress.setStep("checking the mesh");
-    const MeshSummary summary = summarizeMesh(mesh);
-    const QVector3D size = summary.size * static_cast<float>(options.millimetresPerEm);
-    if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
-        throw Text3dFailure("the text would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +
-                            " x " + text(millimetres(size.z())) + " mm; at most " +
-                            std::to_string(static_cast<int>(kMaxObjectSizeMm)) +
-                            " mm along each side is allowed (lower --height or shorten the text)");
-
-    const QStringList written = writeMesh(mesh, options, request.output, [&progress](const char* step) {
-        progress.setStep(step);
-    });
+    const TextExportResult result =
+        exportText(shapeFor(request, content), options, request.output, {&font, nullptr},
+                   [&progress](const char* step) { progress.setStep(step); });
     progress.finish();
+    const QStringList& written = result.files;
+    const MeshSummary& summary = result.summary;
+    const QVector3D& size = result.sizeMm;
 
     QString line = written.front();
     if (written.size() > 1)

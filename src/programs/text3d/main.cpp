@@ -3,6 +3,8 @@
 #include "programs/text3d/CommandLine.h"
 #include "programs/text3d/Text3dCommand.h"
 
+#include <morvex/MorvexVersion.h>
+
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -37,7 +39,7 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvex-text3d"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MORVEX_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MORVEX_VERSION_STRING));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The one way a text becomes mesh files: the view's saveMesh, morvex-text3d and the public
+// text library all come here. The font is resolved once, the geometry is built (or taken as
+// the caller already holds it), checked against the limits and written through writeMesh.
+
+#include "export/ExportOptions.h"
+#include "export/MeshSummary.h"
+#include "export/MeshWriter.h"
+#include "geometry/TextGeometry.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/layout/TextShape.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+
+#include <atomic>
+
+namespace morvex {
+
+struct TextExportOptions {
+    ExportFormat format = ExportFormat::Stl;
+    double capHeightMm = 10.0;           // height of the capital letters in the file
+    QColor faceColor{0xe0, 0xe0, 0xe0};  // front and back caps
+    QColor sideColor{0x80, 0x80, 0x80};  // walls and bevels
+    bool overwrite = true;               // when false, an existing file (or companion) is an error
+};
+
+struct TextExportResult {
+    QStringList files;   // the main file first, then its companion, if any
+    MeshSummary summary; // of the mesh in em
+    QVector3D sizeMm;    // extent along x, y and z in the file
+    QString faceName;    // the primary face that drew the text
+};
+
+// What a caller already holds for exactly this shape, so that it is not made again: the font
+// that resolveFont(shape.font) gave, and the geometry buildTextGeometry(shape) gave (the view's).
+struct PrebuiltText {
+    const ResolvedFont* font = nullptr;
+    const TextGeometry* geometry = nullptr;
+};
+
+// Writes shape's text to `path`, using what `prebuilt` holds as it is. Throws
+// ExportError for what cannot be written (nothing drawable, a face without a capital height, a
+// result over kMaxObjectSizeMm, an unusable path, a failed write) and GeometryError for a bad
+// shape or BuildCancelledError when `cancel` is set. Needs a QGuiApplication; any thread.
+TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
+                            const PrebuiltText& prebuilt = {}, const ExportProgress& progress = {},
+                            const std::atomic<bool>* cancel = nullptr);
+
+// The format named by path's extension; throws ExportError naming the path when it names none.
+ExportFormat exportFormatForPath(const QString& path);
+
+}  // namespace morvex
