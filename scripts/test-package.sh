@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the installed package as a user of it would meet it: installs a built tree into a
 # temporary prefix, builds examples/ against it through find_package alone, starts the
-# example on a virtual X display until it has drawn its text, and validates the desktop
-# entry and AppStream metainfo. Usage: test-package.sh BUILD_DIR
+# widget example on a virtual X display until it has drawn its text, runs the text-mesh
+# example, and validates the desktop entry and AppStream metainfo. Usage: test-package.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: test-package.sh BUILD_DIR}" && pwd)
@@ -15,7 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # Only the public headers are installed, each under morvex/.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-expected="./morvex/MorvexViewExport.h ./morvex/MorvexViewVersion.h ./morvex/TextView.h "
+expected="./morvex/MorvexTextExport.h ./morvex/MorvexVersion.h ./morvex/MorvexViewExport.h ./morvex/MorvexViewVersion.h ./morvex/Text.h ./morvex/TextView.h "
 if [ "$headers" != "$expected" ]; then
     echo "test-package: installed headers are: $headers; expected: $expected" >&2
     exit 1
@@ -28,9 +28,24 @@ lib=$(find "$prefix" -name 'libmorvex-view.so.1' -print -quit)
 pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
 PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 1.0'
+PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 1.1'
+# The text library needs neither widgets nor OpenGL.
+if ldd "$(dirname "$lib")/libmorvex-text.so.1" | grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.' >&2; then
+    echo "test-package: libmorvex-text links widgets or OpenGL" >&2
+    exit 1
+fi
+
+# The text-mesh example: a file and a summary, without a display.
+env LD_LIBRARY_PATH="$(dirname "$lib")" QT_QPA_PLATFORM=offscreen \
+    "$work/example/text-mesh/morvex-text-mesh-example" "Morvex" "$work/morvex.glb" --bevel 0.02 >"$work/summary.txt"
+grep -q "triangles" "$work/summary.txt" && [ -s "$work/morvex.glb" ] || {
+    echo "test-package: the text-mesh example wrote no mesh" >&2
+    cat "$work/summary.txt" >&2
+    exit 1
+}
 
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/morvex-view-example" --quit-after 1500
+    env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/view/morvex-view-example" --quit-after 1500
 
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop

@@ -158,7 +158,8 @@ MORVEX_TEXT_EXPORT TextSolid buildText(const TextDescription& description);
 
 // Builds the text on Qt's global thread pool. The future holds the solid, or the TextError as
 // its exception (QFuture::result() rethrows it). future.cancel() stops the build at its next
-// check; a cancelled future holds no result.
+// check once the application's event loop has run (a cancel before the build starts stops it
+// at once); a cancelled future holds no result.
 MORVEX_TEXT_EXPORT QFuture<TextSolid> buildTextAsync(const TextDescription& description);
 
 } // namespace morvex

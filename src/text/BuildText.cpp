@@ -25,7 +25,8 @@ std::shared_ptr<TextSolid::Data> build(const TextDescription& description, const
 }
 
 // Raises `flag` when `future` is cancelled. The watcher lives on the application's thread,
-// whose event loop delivers the cancellation; it goes when the build ends.
+// whose event loop delivers the cancellation; it goes when the build ends, or with the
+// application.
 void forwardCancel(const QFuture<TextSolid>& future, const std::shared_ptr<std::atomic<bool>>& flag)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -33,6 +34,7 @@ void forwardCancel(const QFuture<TextSolid>& future, const std::shared_ptr<std::
         return;
     auto* watcher = new QFutureWatcher<TextSolid>();
     watcher->moveToThread(app->thread());
+    watcher->setParent(app);
     QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [flag] { flag->store(true); },
                      Qt::DirectConnection);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
