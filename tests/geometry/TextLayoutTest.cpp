@@ -2,6 +2,7 @@
 #include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
+#include "UncoveredLetter.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
 
@@ -361,8 +362,6 @@ const HostileCase kHostileCases[] = {
     {"UnassignedCodePoint", u"a\x0378z", "U+0378"},
     {"ObjectReplacement", u"a\xfffcz", "U+FFFC"},
     {"NoFontHasIt", u"a\xdbbf\xdffdz", "U+FFFFD"},
-    // No installed face has the script, so Qt lays it out in a stand-in face that has no family.
-    {"NoFontHasItsScript", u"a\x0c20z", "U+0C20"},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -372,11 +371,9 @@ void PrintTo(const HostileCase& c, std::ostream* os)
 
 class HostileText : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileText, DrawnAsABoxAndLoggedOnce)
+void expectDrawnAsABoxAndLoggedOnce(const QString& text, const std::string& codePoint)
 {
-    const HostileCase& c = GetParam();
     GeometryMessages messages;
-    const QString text = QString::fromStdU16String(c.text);
     const TextGeometry geometry = buildTextGeometry(latoShape(text));
     const auto boxes = std::count_if(geometry.placements.begin(), geometry.placements.end(),
                                      [](const GlyphPlacement& p) { return p.firstCharacter == 1; });
@@ -389,9 +386,27 @@ TEST_P(HostileText, DrawnAsABoxAndLoggedOnce)
 
     const std::vector<std::string> logged = messages.taken();
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(codePoint), std::string::npos) << logged[0];
     (void)buildTextGeometry(latoShape(text + text));
     EXPECT_TRUE(messages.taken().empty()) << "logged once only";
+}
+
+TEST_P(HostileText, DrawnAsABoxAndLoggedOnce)
+{
+    const HostileCase& c = GetParam();
+    expectDrawnAsABoxAndLoggedOnce(QString::fromStdU16String(c.text), c.logged);
+}
+
+// A letter of a script that no installed face has: Qt lays it out in a stand-in face that has
+// no family. Which scripts are missing depends on the machine, so the letter is found here.
+TEST(HostileTextOnThisMachine, NoFontHasItsScriptDrawnAsABoxAndLoggedOnce)
+{
+    const std::optional<char32_t> letter = test::letterNoFaceHas();
+    if (!letter)
+        GTEST_SKIP() << "every script this test knows a letter of has an installed face";
+    const QString text = QLatin1Char('a') + QString::fromUcs4(&*letter, 1) + QLatin1Char('z');
+    const QString codePoint = QStringLiteral("U+%1").arg(std::uint32_t(*letter), 4, 16, QLatin1Char('0')).toUpper();
+    expectDrawnAsABoxAndLoggedOnce(text, codePoint.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, HostileText, ::testing::ValuesIn(kHostileCases),
