@@ -403,9 +403,10 @@ TEST(HostileTextOnThisMachine, NoFontHasItsScriptDrawnAsABoxAndLoggedOnce)
 {
     const std::optional<char32_t> letter = test::letterNoFaceHas();
     if (!letter)
-        GTEST_SKIP() << "every script this test knows a letter of has an installed face";
+        GTEST_SKIP() << "an installed face has a letter of every script Unicode assigns";
     const QString text = QLatin1Char('a') + QString::fromUcs4(&*letter, 1) + QLatin1Char('z');
     const QString codePoint = QStringLiteral("U+%1").arg(std::uint32_t(*letter), 4, 16, QLatin1Char('0')).toUpper();
+    SCOPED_TRACE("the letter " + codePoint.toStdString());
     expectDrawnAsABoxAndLoggedOnce(text, codePoint.toStdString());
 }
 

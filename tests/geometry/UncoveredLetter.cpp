@@ -1,53 +1,44 @@
 #include "UncoveredLetter.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QRawFont>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace morvex::test {
 
 std::optional<char32_t> letterNoFaceHas()
 {
-    // Letters of scripts that machines often lack, written left to right and in the Basic
-    // Multilingual Plane first.
-    static const char32_t kLetters[] = {
-        0x0C20,  // Telugu
-        0x0C85,  // Kannada
-        0x0D05,  // Malayalam
-        0x0B85,  // Tamil
-        0x0B05,  // Oriya
-        0x0A85,  // Gujarati
-        0x0A05,  // Gurmukhi
-        0x0D85,  // Sinhala
-        0x1780,  // Khmer
-        0x0F40,  // Tibetan
-        0x1000,  // Myanmar
-        0x0E81,  // Lao
-        0x1681,  // Ogham
-        0x16A0,  // Runic
-        0xA840,  // Phags-pa
-        0x11103, // Chakma
-        0x0780,  // Thaana
-        0x0710,  // Syriac
-        0x07CA,  // N'Ko
-        0x1E900, // Adlam
-    };
-    std::vector<QRawFont> faces;
-    for (const QString& family : QFontDatabase::families())
-        for (const QString& style : QFontDatabase::styles(family)) {
-            QRawFont face = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
-            if (face.isValid())
-                faces.push_back(std::move(face));
-        }
-    for (char32_t letter : kLetters) {
-        bool held = false;
-        for (const QRawFont& face : faces)
-            if ((held = face.supportsCharacter(static_cast<uint>(letter))))
-                break;
-        if (!held)
-            return letter;
+    // One letter of each script Unicode assigns, left-to-right scripts first, each in code
+    // point order (so the Basic Multilingual Plane comes first).
+    std::vector<char32_t> leftToRight;
+    std::vector<char32_t> rightToLeft;
+    std::set<QChar::Script> seen;
+    for (char32_t c = 0x80; c < 0x32000; ++c) {
+        const auto code = static_cast<uint>(c);
+        const QChar::Script script = QChar::script(code);
+        if (script <= QChar::Script_Common || QChar::category(code) != QChar::Letter_Other || !seen.insert(script).second)
+            continue;
+        const QChar::Direction direction = QChar::direction(code);
+        (direction == QChar::DirR || direction == QChar::DirAL ? rightToLeft : leftToRight).push_back(c);
     }
+    std::vector<QRawFont> faces;
+    for (const QString& family : QFontDatabase::families()) {
+        QRawFont face = QRawFont::fromFont(QFont(family, 12));
+        if (face.isValid())
+            faces.push_back(std::move(face));
+    }
+    for (const std::vector<char32_t>* letters : {&leftToRight, &rightToLeft})
+        for (char32_t letter : *letters) {
+            const bool held = std::any_of(faces.begin(), faces.end(), [letter](const QRawFont& face) {
+                return face.supportsCharacter(static_cast<uint>(letter));
+            });
+            if (!held)
+                return letter;
+        }
     return std::nullopt;
 }
 
