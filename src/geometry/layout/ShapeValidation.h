@@ -1,0 +1,21 @@
+#pragma once
+
+// The limits a text's shape must keep to before anything is laid out or built.
+
+#include "geometry/layout/TextShape.h"
+
+namespace morvex {
+
+// Longest text accepted, in UTF-16 units (2 Mi; a 1 MiB text builds in about 1.5 s of CPU and
+// under 200 MB). Longer texts are refused with a
+// GeometryError rather than cut.
+inline constexpr int kMaxTextLength = 2 * 1024 * 1024;
+
+// Largest line spacing factor and letter spacing (em, either sign) accepted.
+inline constexpr double kMaxLineSpacing = 100.0;
+inline constexpr double kMaxLetterSpacing = 100.0;
+
+// Throws GeometryError naming `operation` when a field of the shape is out of range.
+void validateShape(const TextShape& shape, const char* operation);
+
+}  // namespace morvex
