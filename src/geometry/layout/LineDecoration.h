@@ -14,8 +14,9 @@ struct LineDecoration {
     double strikeThickness = 0.0;
 };
 
-// The bars of `font`, whose pixels are scaled to em by `emScale`. The strike-out bar comes from
-// the face's OS/2 table; without one it sits at half the x-height, as thick as the underline.
+// The bars of `font`, whose pixels are scaled to em by `emScale`. A face that gives no line
+// thickness gets an underline 0.05 em thick; the strike-out bar comes from the face's OS/2
+// table, and where that gives none it sits at half the x-height, as thick as the underline.
 LineDecoration decorationOf(const QRawFont& font, double emScale);
 
 }  // namespace morvex
