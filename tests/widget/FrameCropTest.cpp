@@ -1,7 +1,9 @@
-// The frame arithmetic behind drawing only what shows: the model matrix's centring, the
-// off-centre frustum of a visible part, and which boxes the viewing volume holds.
+// The frame arithmetic behind drawing only what shows: the model matrix's centring, which
+// device pixels a paint needs, the off-centre frustum of a visible part, and which boxes the
+// viewing volume holds.
 
 #include "scene/FrameSettings.h"
+#include "scene/VisiblePart.h"
 #include "widget/ViewScene.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,44 @@ TEST(FrameCentringTest, TheCentreSitsAtThePositionWhateverTheTurn)
     EXPECT_TRUE(qFuzzyCompare(m.map(centre + QVector3D(1, 1, 0)), modelMatrix(p).map(QVector3D(1, 1, 0))));
     // The default centre is the origin, as before.
     EXPECT_EQ(modelMatrix(p, {}), modelMatrix(p));
+}
+
+// The device pixels a paint needs: what shows, widened to what a paint covers beyond it,
+// rounded out at fractional ratios and kept inside the widget and its frame.
+TEST(VisibleFramePartTest, WhatShowsRoundedOutToDevicePixels)
+{
+    struct Row {
+        const char* name;
+        QRect shown;
+        QRect exposed;
+        QSize widget;
+        QSize frame;
+        double ratio;
+        QRect expected;
+    };
+    const Row rows[] = {
+        {"all of the widget shows", {0, 0, 313, 265}, {0, 0, 313, 265}, {313, 265}, {313, 265}, 1.0, {0, 0, 313, 265}},
+        {"all of it, at a fractional ratio", {0, 0, 313, 265}, {10, 10, 5, 5}, {313, 265}, {391, 331}, 1.25,
+         {0, 0, 391, 331}},
+        {"a viewport, however little of it is exposed", {100, 50, 200, 100}, {120, 60, 10, 10}, {626, 530},
+         {626, 530}, 1.0, {100, 50, 200, 100}},
+        {"twice the pixels", {100, 50, 200, 100}, {100, 50, 200, 100}, {626, 530}, {1252, 1060}, 2.0,
+         {200, 100, 400, 200}},
+        // Logical pixels 3 and 4 cover device pixels 3.75 to 6.25.
+        {"rounded out at 1.25", {3, 3, 2, 2}, {3, 3, 2, 2}, {10, 10}, {13, 13}, 1.25, QRect(QPoint(3, 3), QPoint(6, 6))},
+        {"a paint beyond what shows", {0, 0, 100, 100}, {50, 50, 100, 100}, {626, 530}, {626, 530}, 1.0,
+         {0, 0, 150, 150}},
+        {"hidden and painted whole (grab)", QRect(), {0, 0, 313, 265}, {313, 265}, {313, 265}, 1.0, {0, 0, 313, 265}},
+        {"hanging over the widget's corner", {-20, -20, 100, 100}, {0, 0, 10, 10}, {626, 530}, {626, 530}, 1.0,
+         {0, 0, 80, 80}},
+        {"at the far corner, kept inside the frame", {200, 100, 113, 165}, {200, 100, 113, 165}, {313, 265},
+         {391, 331}, 1.25, QRect(QPoint(250, 125), QPoint(390, 330))},
+        {"nothing shows and nothing is painted", QRect(), QRect(), {313, 265}, {313, 265}, 1.0, QRect()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(visibleFramePart(row.shown, row.exposed, row.widget, row.frame, row.ratio), row.expected);
+    }
 }
 
 // Every pixel of a cropped frame shows what the same pixel of the whole frame shows.

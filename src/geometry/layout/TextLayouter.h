@@ -8,6 +8,8 @@
 
 #include "base/Limits.h"
 #include "geometry/layout/FaceIdentity.h"
+#include "geometry/layout/LineDecoration.h"
+#include "geometry/layout/ShapeValidation.h"
 #include "geometry/layout/TextShape.h"
 
 #include <QFont>
@@ -20,24 +22,8 @@
 
 namespace morvex {
 
-// Longest text accepted, in UTF-16 units (2 Mi; a 1 MiB text builds in about 1.5 s of CPU and
-// under 200 MB). Longer texts are refused with a
-// GeometryError rather than cut.
-
 // Widest wrap width honoured, in em; wider ones behave as this (lines that long hardly wrap).
 inline constexpr double kMaxWrapWidth = 10000.0;
-
-// Largest line spacing factor and letter spacing (em, either sign) accepted.
-inline constexpr double kMaxLineSpacing = 100.0;
-inline constexpr double kMaxLetterSpacing = 100.0;
-
-// Under- and strike-through bars of the primary face, in em relative to the baseline, y up.
-struct LineDecoration {
-    double underlineCentre = 0.0;
-    double underlineThickness = 0.0;
-    double strikeCentre = 0.0;
-    double strikeThickness = 0.0;
-};
 
 struct LaidGlyph {
     std::uint32_t glyph = 0;
@@ -76,9 +62,6 @@ struct LayoutFaces {
     std::optional<QFont> font;
 };
 
-// Throws GeometryError naming `operation` when a field of the shape is out of range.
-void validateShape(const TextShape& shape, const char* operation);
-
 // Lays the text out. Checks `cancel` between lines and pieces of long lines and throws
 // BuildCancelledError when it is set. Safe on any thread; needs a QGuiApplication.
 TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const std::atomic<bool>* cancel = nullptr);
@@ -86,7 +69,7 @@ TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const st
 // Splits at CR, LF, CR LF, U+2028 and U+2029; `lines` gets one entry per line, empty ones too.
 void splitLines(QStringView text, std::vector<QStringView>& lines);
 
-// Drops this thread's laid-out lines and the face handles they hold.
+// Drops this thread's laid-out lines (its piece cache) and the face handles they hold.
 void clearLayoutCache();
 
 }  // namespace morvex

@@ -1,0 +1,390 @@
+#include "geometry/assembly/GeometryAssembler.h"
+
+#include "geometry/GeometryError.h"
+#include "geometry/assembly/GlyphGrouping.h"
+#include "geometry/assembly/GlyphRegions.h"
+#include "geometry/assembly/MergeSize.h"
+#include "geometry/assembly/PageItem.h"
+#include "geometry/assembly/ThreadTextCaches.h"
+#include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/outline/ContourSet.h"
+#include "geometry/outline/FilledRegion.h"
+#include "geometry/outline/OutlineContact.h"
+#include "geometry/solid/GlyphSolid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace morvex {
+namespace {
+
+// Glyphs closer than this are one solid: joins and kerned pairs that touch may come out a
+// grid step apart or overlapping.
+constexpr double kContactGap = 1.0 / 1024.0;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Two glyphs and the offset of the first from the second, in grid steps.
+struct ContactKey {
+    FaceId faceA = 0;
+    std::uint32_t glyphA = 0;
+    FaceId faceB = 0;
+    std::uint32_t glyphB = 0;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    friend bool operator==(const ContactKey&, const ContactKey&) = default;
+};
+
+struct ContactKeyHash {
+    std::size_t operator()(const ContactKey& k) const
+    {
+        std::uint64_t h = (static_cast<std::uint64_t>(k.faceA) << 32) ^ k.glyphA;
+        h = h * 0x9E3779B97F4A7C15ull ^ ((static_cast<std::uint64_t>(k.faceB) << 32) ^ k.glyphB);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dx);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dy);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+std::int64_t gridSteps(double v)
+{
+    return std::llround(v * kGridSteps);
+}
+
+class GeometryAssembler {
+public:
+    GeometryAssembler(const TextShape& shape, const std::atomic<bool>* cancel)
+        : m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
+          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+    {
+    }
+
+    TextGeometry build(const TextLayout& layout)
+    {
+        collectItems(layout);
+        placeGroups();
+        return std::move(m_geometry);
+    }
+
+private:
+    struct KnownGlyph {
+        FilledRegionPtr region;
+        GlyphMeshPtr mesh;
+    };
+
+    void checkCancelled() const
+    {
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+            throw BuildCancelledError("buildTextGeometry: cancelled");
+    }
+
+    KnownGlyph& known(const QRawFont& face, FaceId faceId, std::uint32_t glyph)
+    {
+        const std::uint64_t id = (static_cast<std::uint64_t>(faceId) << 32) | glyph;
+        auto found = m_known.find(id);
+        if (found != m_known.end())
+            return found->second;
+        KnownGlyph entry;
+        entry.region = m_cache.region(glyphRegionKey(faceId, glyph, m_quality),
+                                      [&] { return glyphRegion(face, glyph, m_quality); });
+        return m_known.emplace(id, std::move(entry)).first->second;
+    }
+
+    void collectItems(const TextLayout& layout)
+    {
+        std::size_t glyphs = 0;
+        for (const LaidLine& line : layout.lines) {
+            for (const GlyphRun& run : line.runs)
+                glyphs += run.glyphs.size();
+        }
+        const std::size_t bars = (m_underline ? 1 : 0) + (m_strike ? 1 : 0);
+        m_items.reserve(glyphs + bars * layout.lines.size());
+        m_geometry.placements.reserve(m_items.capacity());
+        for (const LaidLine& line : layout.lines) {
+            checkCancelled();
+            for (const GlyphRun& run : line.runs) {
+                for (const LaidGlyph& g : run.glyphs) {
+                    KnownGlyph& k = known(run.face, run.faceId, g.glyph);
+                    if (k.region->empty())
+                        continue;
+                    PageItem item;
+                    item.region = k.region;
+                    item.face = &run.face;
+                    item.faceId = run.faceId;
+                    item.glyph = g.glyph;
+                    item.offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+                    item.firstCharacter = g.firstCharacter;
+                    item.characterCount = g.characterCount;
+                    m_items.push_back(std::move(item));
+                }
+            }
+            const LineDecoration& d = layout.decoration;
+            if (m_underline)
+                addBar(line, line.baseline + d.underlineCentre, d.underlineThickness);
+            if (m_strike)
+                addBar(line, line.baseline + d.strikeCentre, d.strikeThickness);
+        }
+    }
+
+    void addBar(const LaidLine& line, double centre, double thickness)
+    {
+        // Segments of a long bar end to end; equal ones share their mesh.
+        for (double from = 0.0; from < line.width; from += kBarSegment) {
+            const double width = std::min(kBarSegment, line.width - from);
+            auto region =
+                std::make_shared<const FilledRegion>(rectangleRegion(0.0, -0.5 * thickness, width, 0.5 * thickness));
+            if (region->empty())
+                continue;
+            PageItem item;
+            item.region = std::move(region);
+            item.barWidth = width;
+            item.barThickness = thickness;
+            item.offset = snapToGrid(Point2{line.x + from, centre});
+            item.firstCharacter = line.firstCharacter;
+            m_items.push_back(std::move(item));
+        }
+    }
+
+    // Whether two glyphs whose bounds overlap really touch, and so must be one solid. Bars are
+    // rectangles: their bounds are their outline.
+    bool meet(const PageItem& a, const PageItem& b)
+    {
+        if (!a.face || !b.face)
+            return true;
+        const ContactKey key{a.faceId, a.glyph, b.faceId, b.glyph, gridSteps(a.offset.x - b.offset.x),
+                             gridSteps(a.offset.y - b.offset.y)};
+        const auto found = m_contacts.find(key);
+        if (found != m_contacts.end())
+            return found->second;
+        const bool meets = outlinesMeet(*a.region, a.offset.x - b.offset.x, a.offset.y - b.offset.y, *b.region,
+                                        kContactGap);
+        m_contacts.emplace(key, meets);
+        return meets;
+    }
+
+    void placeGroups()
+    {
+        const auto count = static_cast<std::uint32_t>(m_items.size());
+        Grouping grouping(m_items, [this](const PageItem& a, const PageItem& b) { return meet(a, b); });
+        // Members of each group chained in layout order.
+        std::vector<std::uint32_t> head(count, kNone);
+        std::vector<std::uint32_t> tail(count, kNone);
+        std::vector<std::uint32_t> next(count, kNone);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t root = grouping.find(i);
+            if (head[root] == kNone)
+                head[root] = i;
+            else
+                next[tail[root]] = i;
+            tail[root] = i;
+        }
+
+        std::vector<std::uint32_t> members;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if ((i & 255u) == 0)
+                checkCancelled();
+            if (head[grouping.find(i)] != i)
+                continue;
+            members.clear();
+            for (std::uint32_t m = i; m != kNone; m = next[m])
+                members.push_back(m);
+            if (fitsOneMerge(m_items, members))
+                placeCluster(members);
+            else
+                placeLargeGroup(members);
+        }
+    }
+
+    // Merges consecutive members in parts that each fit one merge.
+    void placeInParts(const std::vector<std::uint32_t>& members)
+    {
+        std::vector<std::uint32_t> part;
+        MergeSize size(m_items);
+        for (std::uint32_t m : members) {
+            if (!size.admits(m)) {
+                placeCluster(part);
+                part.clear();
+                size = MergeSize(m_items);
+            }
+            part.push_back(m);
+            size.add(m);
+        }
+        if (!part.empty())
+            placeCluster(part);
+    }
+
+    // A group too large for one merge is usually a long underlined or struck-through line,
+    // where the bar joins every descender and every glyph touching those. Its glyphs keep their
+    // own (small, cached) clusters, and the bar's segments (equal ones share one mesh) overlap
+    // them as solids of their own: merging them would make every stretch of the line a merge
+    // of its own, which no other line shares.
+    void placeLargeGroup(const std::vector<std::uint32_t>& members)
+    {
+        std::vector<std::uint32_t> bars;
+        std::vector<std::uint32_t> glyphs;
+        for (std::uint32_t m : members)
+            (m_items[m].face ? glyphs : bars).push_back(m);
+        if (bars.empty()) {
+            placeInParts(members);
+            return;
+        }
+
+        std::vector<PageItem> glyphItems;
+        glyphItems.reserve(glyphs.size());
+        for (std::uint32_t m : glyphs)
+            glyphItems.push_back(m_items[m]);
+        Grouping sub(glyphItems, [this](const PageItem& a, const PageItem& b) { return meet(a, b); });
+        const auto count = static_cast<std::uint32_t>(glyphs.size());
+        std::vector<std::uint32_t> head(count, kNone);
+        std::vector<std::uint32_t> tail(count, kNone);
+        std::vector<std::uint32_t> next(count, kNone);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t root = sub.find(k);
+            if (head[root] == kNone)
+                head[root] = k;
+            else
+                next[tail[root]] = k;
+            tail[root] = k;
+        }
+
+        std::vector<std::uint32_t> cluster;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (head[sub.find(k)] != k)
+                continue;
+            cluster.clear();
+            for (std::uint32_t c = k; c != kNone; c = next[c])
+                cluster.push_back(glyphs[c]);
+            if (fitsOneMerge(m_items, cluster))
+                placeCluster(cluster);
+            else
+                placeInParts(cluster);
+        }
+        for (std::uint32_t bar : bars)
+            placeCluster({bar});
+    }
+
+    void placeCluster(const std::vector<std::uint32_t>& members)
+    {
+        const PageItem& anchor = m_items[members.front()];
+        GlyphMeshPtr mesh;
+        if (members.size() == 1)
+            mesh = singleMesh(anchor);
+        else
+            mesh = mergedMesh(members);
+        if (!mesh || mesh->mesh.empty())
+            return;
+
+        int first = std::numeric_limits<int>::max();
+        int end = std::numeric_limits<int>::min();
+        for (std::uint32_t m : members) {
+            first = std::min(first, m_items[m].firstCharacter);
+            end = std::max(end, m_items[m].firstCharacter + m_items[m].characterCount);
+        }
+        GlyphPlacement placement{mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr};
+        if (members.size() > 1)
+            placement.characters = clusterCharacters(members, anchor.offset);
+        addPlacement(std::move(placement));
+    }
+
+    // The glyphs of a merged cluster, relative to its anchor; bars draw no character of their own.
+    std::shared_ptr<const std::vector<ClusterCharacter>> clusterCharacters(const std::vector<std::uint32_t>& members,
+                                                                          Point2 origin) const
+    {
+        auto characters = std::make_shared<std::vector<ClusterCharacter>>();
+        for (std::uint32_t m : members) {
+            const PageItem& item = m_items[m];
+            if (!item.face || item.region->empty())
+                continue;
+            characters->push_back({static_cast<float>(item.left() - origin.x), static_cast<float>(item.bottom() - origin.y),
+                                   static_cast<float>(item.right() - origin.x), static_cast<float>(item.top() - origin.y),
+                                   item.firstCharacter, item.characterCount});
+        }
+        if (characters->empty())
+            return nullptr;
+        return characters;
+    }
+
+    GlyphMeshPtr singleMesh(const PageItem& item)
+    {
+        if (!item.face) {
+            return m_cache.mesh(barMeshKey(item.barWidth, item.barThickness, m_profile),
+                                [&] { return GlyphMesh{buildGlyphSolid(*item.region, m_profile)}; });
+        }
+        KnownGlyph& k = known(*item.face, item.faceId, item.glyph);
+        if (!k.mesh) {
+            k.mesh = m_cache.mesh(glyphMeshKey(item.faceId, item.glyph, m_quality, m_profile),
+                                  [&] { return GlyphMesh{buildGlyphSolid(*item.region, m_profile)}; });
+        }
+        return k.mesh;
+    }
+
+    GlyphMeshPtr mergedMesh(const std::vector<std::uint32_t>& members)
+    {
+        // Members sit at their offsets from the first one, so the same cluster anywhere on the
+        // page is the same entry.
+        const Point2 origin = m_items[members.front()].offset;
+        ClusterKey key(m_quality, m_profile);
+        for (std::uint32_t m : members) {
+            const PageItem& item = m_items[m];
+            const double dx = item.offset.x - origin.x;
+            const double dy = item.offset.y - origin.y;
+            if (item.face)
+                key.addGlyph(item.faceId, item.glyph, dx, dy);
+            else
+                key.addBar(item.barWidth, item.barThickness, dx, dy);
+        }
+        return m_cache.mesh(key.key(), [&] {
+            ContourSet outlines;
+            for (std::uint32_t m : members) {
+                const PageItem& item = m_items[m];
+                outlines.append(item.region->boundary, item.offset.x - origin.x, item.offset.y - origin.y);
+            }
+            const FilledRegion merged = fillRegion(outlines, threadTessellator());
+            return GlyphMesh{buildGlyphSolid(merged, m_profile)};
+        });
+    }
+
+    void addPlacement(GlyphPlacement placement)
+    {
+        const TextMesh& mesh = placement.mesh->mesh;
+        const QVector3D offset(static_cast<float>(placement.dx), static_cast<float>(placement.dy), 0.0f);
+        const QVector3D lo = mesh.boundsMin + offset;
+        const QVector3D hi = mesh.boundsMax + offset;
+        if (m_geometry.empty()) {
+            m_geometry.boundsMin = lo;
+            m_geometry.boundsMax = hi;
+        } else {
+            m_geometry.boundsMin = QVector3D(std::min(m_geometry.boundsMin.x(), lo.x()),
+                                             std::min(m_geometry.boundsMin.y(), lo.y()),
+                                             std::min(m_geometry.boundsMin.z(), lo.z()));
+            m_geometry.boundsMax = QVector3D(std::max(m_geometry.boundsMax.x(), hi.x()),
+                                             std::max(m_geometry.boundsMax.y(), hi.y()),
+                                             std::max(m_geometry.boundsMax.z(), hi.z()));
+        }
+        m_geometry.placements.push_back(std::move(placement));
+    }
+
+    GlyphMeshCache& m_cache = GlyphMeshCache::shared();
+    int m_quality = 5;
+    ExtrusionProfile m_profile;
+    const std::atomic<bool>* m_cancel = nullptr;
+    bool m_underline = false;
+    bool m_strike = false;
+    std::vector<PageItem> m_items;
+    std::unordered_map<std::uint64_t, KnownGlyph> m_known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
+    TextGeometry m_geometry;
+};
+
+}  // namespace
+
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const std::atomic<bool>* cancel)
+{
+    return GeometryAssembler(shape, cancel).build(layout);
+}
+
+}  // namespace morvex

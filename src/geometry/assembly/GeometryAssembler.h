@@ -1,0 +1,19 @@
+#pragma once
+
+// A laid-out text to placed glyph meshes: its glyphs and bars become items on the page, items
+// that touch are grouped (Grouping) and each group is merged into one solid as far as a merge
+// may grow (MergeSize); meshes come from the shared GlyphMeshCache.
+
+#include "geometry/TextGeometry.h"
+#include "geometry/layout/TextLayouter.h"
+#include "geometry/layout/TextShape.h"
+
+#include <atomic>
+
+namespace morvex {
+
+// Throws BuildCancelledError as soon as it sees `cancel` set (checked per line and per group
+// of glyphs).
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const std::atomic<bool>* cancel);
+
+}  // namespace morvex

@@ -1,0 +1,40 @@
+#pragma once
+
+// The settings that every Qt text layout of one build shares: the faces, the letter spacing,
+// the key prefix of the piece cache and the cancel flag.
+
+#include "geometry/GeometryError.h"
+#include "geometry/layout/FontResolver.h"
+#include "geometry/layout/TextLayouter.h"
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <atomic>
+
+namespace morvex {
+
+enum class Direction { Auto, LeftToRight, RightToLeft };
+
+// Shared settings of one build.
+struct LayoutContext {
+    const LayoutFaces* faces = nullptr;
+    QFont spacedFont;               // faces->font with the letter spacing, when set
+    double letterSpacing = 0.0;     // em
+    double emScale = 1.0 / kOutlinePixelSize;
+    QString cacheKeyPrefix;
+    const std::atomic<bool>* cancel = nullptr;
+
+    void checkCancelled() const
+    {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw BuildCancelledError("layOutText: cancelled");
+    }
+};
+
+// Gives `layout` the build's font (or face), the wrap mode and, unless Auto, the direction.
+void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction);
+
+}  // namespace morvex

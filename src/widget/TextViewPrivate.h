@@ -1,0 +1,160 @@
+#pragma once
+
+// What lies behind morvex::TextView: the property set that every face of the view writes, the
+// geometry built from it and the frames drawn of it. Its jobs each have a file:
+//   TextViewPrivate.cpp   writes (a Qt setter, a dispatch write, the saved-state record) and
+//                         the NOTIFY signals they owe
+//   ViewBuilds.cpp        the text's geometry: built at once or in the background
+//   ViewFrames.cpp        the renderer, frames of the part that shows, painting, picking
+//   ViewMessages.cpp      what the view says in its rectangle when it cannot draw
+
+#include <morvex/TextView.h>
+
+#include "geometry/TextGeometry.h"
+#include "geometry/layout/TextShape.h"
+#include "gl/TextRenderer.h"
+#include "model/Errors.h"
+#include "model/Property.h"
+#include "model/TextViewProperties.h"
+#include "scene/FrameSettings.h"
+#include "scene/InstanceBatches.h"
+#include "widget/GeometryBuild.h"
+#include "widget/TextViewControl.h"
+#include "widget/ViewLogging.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QVector3D>
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace morvex {
+
+class TextViewPrivate final : public TextViewControl {
+public:
+    explicit TextViewPrivate(TextView& view);
+    ~TextViewPrivate() override;
+    TextViewPrivate(const TextViewPrivate&) = delete;
+    TextViewPrivate& operator=(const TextViewPrivate&) = delete;
+
+    static TextViewPrivate& of(TextView& view) { return *view.d; }
+    static const TextViewPrivate& of(const TextView& view) { return *view.d; }
+
+    // The control face: typed errors.
+    Variant getProperty(DispId id) override { return m_properties.getProperty(id); }
+    void setProperty(DispId id, const Variant& value) override;
+    void set(Property property, const Variant& value) override;
+    const TextViewProperties& properties() const override { return m_properties; }
+    void restore(std::span<const std::uint8_t> stream) override;
+    QRect frameRect() const override { return m_frameRect; }
+
+    // The Qt face: a refused value is logged and changes nothing. makeValues builds the
+    // values from the Qt value and may itself refuse it by throwing.
+    template <typename MakeValues>
+    void write(const char* qtName, MakeValues makeValues);
+    void write(const char* qtName, Property property, Variant value)
+    {
+        write(qtName, [&] { return std::vector<std::pair<Property, Variant>>{{property, std::move(value)}}; });
+    }
+    void writeVector(const char* qtName, Property x, const QVector3D& v);
+    QVector3D vector(Property x) const;
+
+    // Frames and painting (ViewFrames.cpp).
+    bool ensureRenderer();
+    void giveUpOpenGL(const QString& why);
+    // Brings the frame up to date for `wanted` (device pixels of the whole widget). With
+    // waitForText, a build of the current text is finished first, whatever its length.
+    // False when no frame can be drawn: no OpenGL, or a size too large to draw.
+    bool ensureFrame(QRect wanted, bool waitForText);
+    // The widget's whole frame, in device pixels.
+    QRect wholeFrame() const;
+    // What a paint of `exposed` (logical) needs: the visible part, rounded out to device pixels.
+    QRect visiblePart(const QRect& exposed) const;
+    FrameSettings frameSettings() const;
+    int characterAt(const QPoint& pos);
+    // The geometry of the current properties, waiting for a build under way; null when there
+    // is none to show (the build failed or drew nothing).
+    const TextGeometry* currentGeometry();
+    void paint(QPainter& painter, const QRect& exposed);
+    void paintMessage(QPainter& painter, const QString& message, bool fill);
+    void sizeChanged() { m_frameStale = true; }
+
+    // The text's geometry (ViewBuilds.cpp). Brings the geometry up to date, or starts a
+    // background build for it.
+    void updateGeometry(bool waitForText);
+    void startBuild(TextShape shape);
+    void cancelBuild();
+    void buildFinished(const std::shared_ptr<GeometryBuild>& build);
+    void takeOutcome(const GeometryOutcome& outcome);
+    void fontsChanged();
+
+    std::unique_ptr<gl::TextRenderer> m_renderer;
+    bool m_glTried = false;
+    QString m_glProblem;
+    QImage m_frame;
+    QRect m_frameRect; // the device pixels of the widget that m_frame holds
+    std::uint64_t m_frameCount = 0;
+    // The geometry drawn, never null; m_geometryVersion names it to the renderer.
+    std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
+    std::shared_ptr<const InstanceBatches> m_batches; // m_geometry grouped for drawing, when made with it
+    std::uint64_t m_geometryVersion = 0;
+    std::shared_ptr<GeometryBuild> m_build; // building the current shape in the background
+    QString m_fontProblem;                  // why no font could be loaded; empty when one was
+    QString m_sizeProblem;                  // why the last frame could not be drawn at its size
+    QSize m_loggedSize;                     // the last too-large size logged
+
+private:
+    // Open while a write is under way; the outermost one to close announces the changes.
+    class WriteScope {
+    public:
+        explicit WriteScope(TextViewPrivate& d) : m_d(d) { ++m_d.m_writeDepth; }
+        ~WriteScope()
+        {
+            if (--m_d.m_writeDepth == 0)
+                m_d.announce();
+        }
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+    private:
+        TextViewPrivate& m_d;
+    };
+
+    void propertyChanged(Property property);
+    // Whether the property's value shows in the frame given the others (no light without lighting).
+    bool showsInFrame(Property property) const;
+    void announce();
+
+    TextView& q;
+    TextViewProperties m_properties;
+    std::bitset<kPropertyCount> m_unannounced;
+    int m_writeDepth = 0;
+    bool m_frameStale = true;
+    bool m_meshStale = true;
+    bool m_pictureStale = true;
+};
+
+template <typename MakeValues>
+void TextViewPrivate::write(const char* qtName, MakeValues makeValues)
+{
+    try {
+        const std::vector<std::pair<Property, Variant>> values = makeValues();
+        WriteScope scope(*this);
+        m_properties.set(values);
+    } catch (const ComponentError& e) {
+        qCWarning(lcMorvexView).nospace().noquote()
+            << "TextView: " << qtName << " not changed: " << QString::fromStdString(e.what());
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcMorvexView).nospace() << "TextView: " << qtName << " not changed: out of memory";
+    }
+}
+
+} // namespace morvex

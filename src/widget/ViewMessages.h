@@ -1,0 +1,27 @@
+#pragma once
+
+// What the view says in its rectangle when it cannot draw the text, and how it says it.
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace morvex {
+
+// Drawn instead of the text: the renderer could not be made.
+QString noOpenGLMessage();
+// Drawn over the frame: no installed font could be loaded.
+QString noFontMessage();
+// Drawn instead of the text: a frame of width x height device pixels is more than OpenGL takes.
+QString tooLargeMessage(int width, int height, const QString& why);
+
+// Fills `area` with `background` when there is one, then frames it with a dashed line in `color`
+// and writes `message` centred inside, wrapped at words.
+void drawViewMessage(QPainter& painter, const QRect& area, const QColor& color, const QString& message,
+                     const std::optional<QColor>& background);
+
+} // namespace morvex
