@@ -4,6 +4,7 @@
 #include "export/ExportError.h"
 #include "export/ExportSource.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
 
 #include <cmath>
@@ -46,7 +47,8 @@ TextExportResult exportText(const TextShape& shape, const TextExportOptions& opt
     };
 
     step("choosing the font");
-    const ResolvedFont font = prebuilt.font ? *prebuilt.font : resolveFont(shape.font);
+    // Through the builder's per-thread cache, so the build below finds the font resolved.
+    const ResolvedFont font = prebuilt.font ? *prebuilt.font : resolvedFont(shape.font);
     const double capEm = capitalHeightEm(font.rawFont);
     if (!(capEm > 0.0))
         throw ExportError("the face \"" + text(font.faceName) + "\" gives no capital height to scale the text by");

@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "programs/text3d/FamilyMatches.h"
+#include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
 #include "export/TextExport.h"
 #include "programs/text3d/ProgressLine.h"
@@ -77,7 +78,8 @@ ResolvedFont chooseFont(const Text3dRequest& request, QTextStream& err)
     if (QFontDatabase::families().isEmpty())
         throw Text3dFailure("the Qt platform \"" + text(QGuiApplication::platformName()) +
                             "\" offers no fonts; unset QT_QPA_PLATFORM or set it to offscreen");
-    ResolvedFont font = resolveFont(request.font);
+    // Through the geometry builder's per-thread cache: the build finds it resolved.
+    ResolvedFont font = resolvedFont(request.font);
     if (!font.isFallback || request.font.family.isEmpty())
         return font;
     const QStringList matches = closeFamilyMatches(request.font.family, QFontDatabase::families());
