@@ -2,7 +2,7 @@
 
 #include "export/ExportError.h"
 #include "export/FormatWriters.h"
-#include "export/MeshPlacement.h"
+#include "export/FileUnits.h"
 #include "export/StagedFiles.h"
 
 #include <QFileInfo>
@@ -60,7 +60,7 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         checkDestination(p, options);
 
     step("placing");
-    const TextMesh mesh = placeForExport(emMesh, options);
+    const TextMesh mesh = inFileUnits(emMesh, options);
 
     StagedFiles files(QFileInfo(path).path());
     step("encoding");

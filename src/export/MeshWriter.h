@@ -2,7 +2,7 @@
 
 // Writing extruded text to mesh files for 3D printing and 3D tools.
 //   ExportOptions   format, scale (mm per em), colours, origin, overwrite
-//   placeForExport  em mesh -> millimetres, base line on y = 0, back on z = 0, front toward +Z
+//   inFileUnits     em mesh -> millimetres, base line on y = 0, back on z = 0, front toward +Z
 //   writeMesh       places, encodes (STL, OBJ + MTL, GLB, glTF + BIN) and writes all files or none
 //   summarizeMesh   triangles, size and whether the mesh is closed, for reports and checks
 

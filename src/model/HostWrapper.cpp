@@ -5,7 +5,7 @@
 
 namespace morvex {
 
-HostWrapper::HostWrapper(Dispatch& control, Placer placer) : m_control(control), m_placer(std::move(placer)) {}
+HostWrapper::HostWrapper(Dispatch& control, Restacker restacker) : m_control(control), m_restacker(std::move(restacker)) {}
 
 Variant HostWrapper::getProperty(DispId id)
 {
@@ -34,8 +34,8 @@ Variant HostWrapper::invoke(DispId id, std::span<const Variant> arguments)
     if (value != 0.0 && value != 1.0)
         throw InvalidArgumentError("invalid argument: PlaceAtBack takes 0 (front) or 1 (back), got " +
                                    where.describe());
-    if (m_placer)
-        m_placer(value == 1.0 ? StackingPlace::Back : StackingPlace::Front);
+    if (m_restacker)
+        m_restacker(value == 1.0 ? StackingPlace::Back : StackingPlace::Front);
     return {};
 }
 

@@ -13,9 +13,9 @@ enum class StackingPlace { Front, Back };
 // passes every other identifier to the control unchanged.
 class HostWrapper final : public Dispatch {
 public:
-    using Placer = std::function<void(StackingPlace)>;
+    using Restacker = std::function<void(StackingPlace)>;
 
-    HostWrapper(Dispatch& control, Placer placer);
+    HostWrapper(Dispatch& control, Restacker restacker);
 
     Variant getProperty(DispId id) override;
     void setProperty(DispId id, const Variant& value) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     Dispatch& m_control;
-    Placer m_placer;
+    Restacker m_restacker;
 };
 
 } // namespace morvex

@@ -319,7 +319,7 @@ TEST(FormLoad, AFailingTextWriteSkipsTheRest)
 }
 
 // The handlers against the real property set behind the host's wrapper: the values they
-// write are accepted, and PlaceAtBack reaches the placer.
+// write are accepted, and PlaceAtBack reaches the restacker.
 TEST(FormLoad, ThroughTheHostWrapperReachesThePropertiesAndThePlacer)
 {
     struct WrappedView final : Form1Controls {

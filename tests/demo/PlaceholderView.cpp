@@ -1,6 +1,6 @@
 #include "PlaceholderView.h"
 
-#include "widget/WidgetPlacer.h"
+#include "widget/WidgetStacking.h"
 
 #include <QPainter>
 
@@ -25,7 +25,7 @@ PlaceholderView::PlaceholderView(QWidget* parent) : QWidget(parent)
 HostedView PlaceholderView::create(QWidget& parent)
 {
     auto* view = new PlaceholderView(&parent);
-    return {view, view, widgetPlacer(*view)};
+    return {view, view, widgetRestacker(*view)};
 }
 
 void PlaceholderView::paintEvent(QPaintEvent*)

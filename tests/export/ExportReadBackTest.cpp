@@ -5,7 +5,7 @@
 #include "export/ExportError.h"
 #include "export/ExportSource.h"
 #include "geometry/layout/FontResolver.h"
-#include "export/MeshPlacement.h"
+#include "export/FileUnits.h"
 #include "export/MeshWriter.h"
 #include "export/TextExport.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -65,7 +65,7 @@ TEST_P(ExportReadBackTest, ReaderSeesTheSameMesh)
     options.faceColor = QColor(200, 40, 20);
     options.sideColor = QColor(10, 90, 230);
     options.origin = TextAlignment::Center;
-    const TextMesh placed = placeForExport(emMesh, options);
+    const TextMesh placed = inFileUnits(emMesh, options);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -165,7 +165,7 @@ TEST(ExportScale, CapitalHeightSetsTheHeightOfH)
 
     ExportOptions options;
     options.millimetresPerEm = millimetresPerEm(20.0, capEm);
-    const TextMesh placed = placeForExport(test::sampleTextMesh(QStringLiteral("H"), 0.25), options);
+    const TextMesh placed = inFileUnits(test::sampleTextMesh(QStringLiteral("H"), 0.25), options);
     EXPECT_NEAR(placed.boundsMin.y(), 0.0, 1e-3) << "base line";
     EXPECT_NEAR(placed.boundsMax.y(), 20.0, 0.02) << "capital height";
     EXPECT_NEAR(placed.boundsMin.z(), 0.0, 1e-4);
@@ -189,7 +189,7 @@ TEST(ExportScale, OriginFollowsAlignment)
         ExportOptions options;
         options.millimetresPerEm = 10.0;
         options.origin = row.origin;
-        const TextMesh placed = placeForExport(emMesh, options);
+        const TextMesh placed = inFileUnits(emMesh, options);
         const double width = placed.boundsMax.x() - placed.boundsMin.x();
         EXPECT_NEAR(placed.boundsMin.x(), row.expectedMin * width, 1e-3) << row.name;
         // Front caps still face +Z after the move.
@@ -206,7 +206,7 @@ TEST(ExportScale, BadScalesAreRefused)
     EXPECT_THROW(millimetresPerEm(std::nan(""), 0.7), ExportError);
     ExportOptions options;
     options.millimetresPerEm = -1.0;
-    EXPECT_THROW(placeForExport(test::sampleTextMesh(QStringLiteral("x")), options), ExportError);
+    EXPECT_THROW(inFileUnits(test::sampleTextMesh(QStringLiteral("x")), options), ExportError);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <morvex/TextView.h>
 #include "ViewPixels.h"
-#include "widget/WidgetPlacer.h"
+#include "widget/WidgetStacking.h"
 
 #include <QApplication>
 #include <QTest>
@@ -139,7 +139,7 @@ TEST(TextViewStackingTest, PlaceAtBackPutsTheViewBehindItsSiblings)
     sibling->setPalette(palette);
     auto* view = new TextView(&parent);
     test::setUpDesignView(*view);
-    HostWrapper host(viewControl(*view), widgetPlacer(*view));
+    HostWrapper host(viewControl(*view), widgetRestacker(*view));
 
     const QRgb red = qRgb(200, 0, 0);
     const QRgb silver = qRgb(192, 192, 192);

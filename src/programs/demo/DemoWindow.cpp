@@ -4,7 +4,7 @@
 #include "resources/SkyPicture.h"
 
 #include "widget/TextViewControl.h"
-#include "widget/WidgetPlacer.h"
+#include "widget/WidgetStacking.h"
 
 #include <morvex/TextView.h>
 
@@ -15,7 +15,7 @@ HostedView createDesignView(QWidget& parent)
     auto* view = new TextView(&parent);
     TextViewControl& control = viewControl(*view);
     control.restore(savedStateStream());
-    return {view, &control, widgetPlacer(*view)};
+    return {view, &control, widgetRestacker(*view)};
 }
 
 std::unique_ptr<Form1> createDemoWindow()

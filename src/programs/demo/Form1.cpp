@@ -126,7 +126,7 @@ void Form1::createControl(const ControlDesign& design, const ViewFactory& makeVi
                                        std::string(design.name));
         hosted.widget->setParent(this);
         hosted.widget->setFocusPolicy(Qt::StrongFocus);
-        m_host = std::make_unique<HostWrapper>(*hosted.control, std::move(hosted.placer));
+        m_host = std::make_unique<HostWrapper>(*hosted.control, std::move(hosted.restacker));
         widget = hosted.widget;
         break;
     }

@@ -13,7 +13,7 @@ namespace morvex {
 struct HostedView {
     QWidget* widget = nullptr; // owned by the window it was created on
     Dispatch* control = nullptr;
-    HostWrapper::Placer placer;
+    HostWrapper::Restacker restacker;
 };
 
 // Creates the view as a child of the given window and gives it its design-time state.

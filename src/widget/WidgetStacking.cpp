@@ -1,10 +1,10 @@
-#include "widget/WidgetPlacer.h"
+#include "widget/WidgetStacking.h"
 
 #include <QWidget>
 
 namespace morvex {
 
-HostWrapper::Placer widgetPlacer(QWidget& widget)
+HostWrapper::Restacker widgetRestacker(QWidget& widget)
 {
     return [&widget](StackingPlace place) {
         if (place == StackingPlace::Back)

@@ -1,4 +1,4 @@
-#include "export/MeshPlacement.h"
+#include "export/FileUnits.h"
 
 #include "export/ExportError.h"
 
@@ -7,7 +7,7 @@
 
 namespace morvex {
 
-TextMesh placeForExport(const TextMesh& emMesh, const ExportOptions& options)
+TextMesh inFileUnits(const TextMesh& emMesh, const ExportOptions& options)
 {
     const double scale = options.millimetresPerEm;
     if (!std::isfinite(scale) || scale <= 0.0)
