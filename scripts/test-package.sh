@@ -29,8 +29,7 @@ pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
 PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 1.0'
 
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/morvex-view-example" --quit-after 1500
+bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/morvex-view-example" --quit-after 1500
 
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop

@@ -6,7 +6,7 @@
 #      (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh),
 #   4. the installed package: the example built against it and started (test-package.sh).
 # Tests run in parallel; those that render start an X server of their own
-# (tests/support/with-display.sh), so no display is needed here.
+# (scripts/with-display.sh), so no display is needed here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -2,7 +2,7 @@
 // text of N characters (lines of about 80), and a 1 ms timer records the longest gap between
 // its ticks until the new text is on screen. Prints, per size: the longest gap, the time until
 // the frame with the new text, and the process's peak memory. Needs an X display:
-//   xvfb-run -a build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
+//   scripts/with-display.sh build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
 
 #include <morvex/TextView.h>
 

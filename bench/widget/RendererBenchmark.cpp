@@ -2,7 +2,7 @@
 // comparison, as the one merged mesh), animated the way the demo animates them: 5.1 degrees a
 // frame. Sizes from the design's 313 x 265 to 1920 x 1080, a 10,000-character text of which a
 // little shows, and the visible part of a view far larger than its scroll area.
-// Needs an X display: xvfb-run -a bench/widget/morvex-bench-renderer
+// Needs an X display: scripts/with-display.sh build/bench/widget/morvex-bench-renderer
 
 #include "PlacedGlyphs.h"
 #include "resources/record/SavedStateRecord.h"

@@ -1,5 +1,6 @@
 // Frames of the 3D text view at the design's size: the design's two lines in the restored
-// font, 4x multisampled, read back into an image. Needs an X display (xvfb-run -a).
+// font, 4x multisampled, read back into an image. Needs an X display
+// (scripts/with-display.sh build/bench/widget/morvex-bench-view).
 
 #include "resources/record/SavedStateRecord.h"
 #include "widget/TextViewControl.h"
