@@ -4,7 +4,9 @@
 
 #include "geometry/layout/TextLayouter.h"
 #include "widget/TextViewControl.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/DisplayTests.h"
+#include "support/ViewPixels.h"
 #include "widget/ViewText.h"
 
 #include <morvex/TextView.h>
@@ -25,11 +27,7 @@ namespace {
 
 const QRgb kSilver = qRgb(192, 192, 192);
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 // A text well past the length that is built in the background.
 QString longText(QChar first, int lines = 40)
