@@ -52,8 +52,7 @@ protected:
         test::setUpDesignView(m_view);
         m_view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
-        if (!m_view.hasOpenGL())
-            GTEST_SKIP() << "no OpenGL: " << m_view.openGLProblem().toStdString();
+        MORVEX_REQUIRE_OPENGL(m_view);
         settle();
         ASSERT_GT(m_view.triangleCount(), 0u);
     }

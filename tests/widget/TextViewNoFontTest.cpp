@@ -42,10 +42,9 @@ TEST(TextViewWithoutFonts, SaysSoKeepsWorkingAndDrawsOnceAFontArrives)
     view.show();
     const bool exposed = QTest::qWaitForWindowExposed(&view);
     settle();
-    if (!view.hasOpenGL()) {
+    if (!view.hasOpenGL())
         (void)testing::internal::GetCapturedStderr();
-        GTEST_SKIP() << "no OpenGL: " << view.openGLProblem().toStdString();
-    }
+    MORVEX_REQUIRE_OPENGL(view);
     (void)view.renderedImage(); // the first attempt, whenever the paint comes
     view.setRotation(QVector3D(0, 10, 0)); // a frame change: no second attempt, no second line
     settle();

@@ -51,8 +51,7 @@ protected:
     void SetUp() override
     {
         TextView probe;
-        if (!probe.hasOpenGL())
-            GTEST_SKIP() << "no OpenGL: " << probe.openGLProblem().toStdString();
+        MORVEX_REQUIRE_OPENGL(probe);
     }
 };
 
