@@ -22,8 +22,9 @@ for exe in "$demo" "$bare"; do
 done
 [ -x "$peer" ] || { echo "compare-cpu: $peer not built (needs qt6-3d-dev)" >&2; peer=; }
 
-if [ -z "${MORVEX_UNDER_XVFB:-}" ]; then
-    MORVEX_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build" "$seconds" "$rounds" "$baseline"
+# On a display of its own (MORVEX_XVFB is set there), even where a desktop is at hand.
+if [ -z "${MORVEX_XVFB:-}" ]; then
+    exec bash "$root/scripts/with-display.sh" "$0" "$build" "$seconds" "$rounds" "$baseline"
 fi
 
 hz=$(getconf CLK_TCK)

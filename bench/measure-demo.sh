@@ -9,8 +9,9 @@ seconds=${2:-30}
 exe=$build/bin/morvex-demo
 [ -x "$exe" ] || { echo "measure-demo: $exe not built" >&2; exit 1; }
 
-if [ -z "${MORVEX_UNDER_XVFB:-}" ]; then
-    MORVEX_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build" "$seconds"
+# On a display of its own (MORVEX_XVFB is set there), even where a desktop is at hand.
+if [ -z "${MORVEX_XVFB:-}" ]; then
+    exec bash "$root/scripts/with-display.sh" "$0" "$build" "$seconds"
 fi
 
 "$exe" &

@@ -7,10 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 exe=$build/bench/widget/morvex-bench-views-memory
 [ -x "$exe" ] || { echo "views-memory: $exe not built" >&2; exit 1; }
-xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"; }
+# Eight views in rows of four need more than the default screen.
+on_display() { bash "$root/scripts/with-display.sh" --screen 1600x1200x24 "$@"; }
 declare -A rss
 for n in 1 4 8; do
-    line=$(xvfb "$exe" "$n" 2>/dev/null | grep '^views')
+    line=$(on_display "$exe" "$n" 2>/dev/null | grep '^views')
     echo "$line"
     rss[$n]=$(echo "$line" | awk '{print $4}')
 done

@@ -41,7 +41,6 @@ capture() {
     return "$status"
 }
 
-# xvfb-run is a plain sh script, which drops exported functions: hand the function over as text.
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    bash -c "$(declare -f capture); capture \"\$1\" \"\$2\"" capture "$exe" "$shot"
+export -f capture
+bash "$root/scripts/with-display.sh" bash -c 'capture "$1" "$2"' capture "$exe" "$shot"
 echo "run-demo: screenshot of the window saved to $shot"

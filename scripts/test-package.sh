@@ -44,8 +44,7 @@ grep -q "triangles" "$work/summary.txt" && [ -s "$work/morvex.glb" ] || {
     exit 1
 }
 
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/view/morvex-view-example" --quit-after 1500
+bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/view/morvex-view-example" --quit-after 1500
 
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop

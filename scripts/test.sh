@@ -1,42 +1,88 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
-#   1. a normal build and its tests,
-#   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer and the same tests,
-#   3. the fuzzers, saved state and text to mesh, each for a bounded time
-#      (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh),
-#   4. the installed package: the example built against it and started (test-package.sh).
-# Tests run in parallel; those that render start an X server of their own
-# (tests/support/with-display.sh), so no display is needed here.
+# Installs what is missing, builds and runs the tests. With no stage named it runs them all,
+# in this order (what .ci/run does):
+#   --normal      a normal build (build/) and every test
+#   --sanitizers  a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#                 and every test
+#   --fuzz        the fuzzers, saved state and text to mesh, each for a bounded time
+#                 (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh)
+#   --package     the installed package: the example built against it and started
+#                 (test-package.sh; builds build/ first)
+# and, for developers, in place of --normal:
+#   --quick       the normal build and only the tests labelled "unit" (no display, quick)
+# Stages combine (--quick --fuzz) and run in the order above whatever the order given.
+# Tests run in parallel; those that draw start an X server of their own
+# (scripts/with-display.sh), so no display is needed here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+usage="usage: scripts/test.sh [--normal | --quick] [--sanitizers] [--fuzz] [--package] [--help]"
+
+normal=0 quick=0 sanitizers=0 fuzz=0 package=0
+if [ $# -eq 0 ]; then
+    normal=1 sanitizers=1 fuzz=1 package=1
+fi
+for arg in "$@"; do
+    case "$arg" in
+    --normal) normal=1 ;;
+    --quick) quick=1 ;;
+    --sanitizers) sanitizers=1 ;;
+    --fuzz) fuzz=1 ;;
+    --package) package=1 ;;
+    -h | --help)
+        echo "$usage"
+        sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+        exit 0
+        ;;
+    *) echo "test.sh: unknown argument $arg" >&2; echo "$usage" >&2; exit 2 ;;
+    esac
+done
+# Every test includes the quick ones.
+[ "$normal" -eq 1 ] && quick=0
+
 bash scripts/install-deps.sh --test
 
+# run_tests BUILD_DIR [CTEST_ARGS...]
 run_tests() {
     local dir=$1
-    ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)"
+    shift
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"
 }
 
-echo "== normal build"
-bash scripts/build.sh build -DBUILD_TESTING=ON
-run_tests build
+if [ "$normal" -eq 1 ] || [ "$quick" -eq 1 ] || [ "$package" -eq 1 ]; then
+    echo "== normal build"
+    bash scripts/build.sh build -DBUILD_TESTING=ON
+fi
+if [ "$normal" -eq 1 ]; then
+    echo "== every test of the normal build"
+    run_tests build
+elif [ "$quick" -eq 1 ]; then
+    echo "== the unit tests of the normal build"
+    run_tests build -L unit
+fi
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-# Unoptimised with debug information: quicker to build, and reports name their lines.
-bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Leaks inside the system's font and GL libraries are theirs, not ours.
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-run_tests build-asan
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+if [ "$sanitizers" -eq 1 ]; then
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    # Unoptimised with debug information: quicker to build, and reports name their lines.
+    bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    (
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        # Leaks inside the system's font and GL libraries are theirs, not ours.
+        export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+        run_tests build-asan
+    )
+fi
 
-if [ -x fuzz/run.sh ]; then
+if [ "$fuzz" -eq 1 ]; then
     echo "== fuzzing the saved-state reader and text to mesh for ${MORVEX_FUZZ_SECONDS:-60} s each"
     bash fuzz/run.sh "${MORVEX_FUZZ_SECONDS:-60}"
 fi
-echo "== the installed package"
-bash scripts/test-package.sh build
 
-echo "== all tests passed"
+if [ "$package" -eq 1 ]; then
+    echo "== the installed package"
+    bash scripts/test-package.sh build
+fi
+
+echo "== every stage asked for passed"

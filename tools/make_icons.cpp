@@ -1,7 +1,7 @@
 // Renders the demo's icon with the view itself: a turned, lit "M" on a clear background,
 // drawn once at 512 pixels and scaled down to each icon size. Run it under an X display from
 // the source root and commit the result:
-//   xvfb-run -a build/tools/make-icons packaging/icons
+//   scripts/with-display.sh build/tools/make-icons packaging/icons
 
 #include <morvex/TextView.h>
 

@@ -1,7 +1,7 @@
 // Renders the pictures the README shows, with the view itself: a bevelled two-colour "Morvex"
 // and a line that mixes scripts, each character from whichever installed face has it. Run it
 // under an X display from the source root and commit the result:
-//   xvfb-run -a build/tools/make-showcase docs
+//   scripts/with-display.sh build/tools/make-showcase docs
 
 #include <morvex/TextView.h>
 

@@ -4,8 +4,8 @@
 #include "geometry/layout/FontResolver.h"
 #include "geometry/outline/GluTessellator.h"
 #include "geometry/solid/MeshExtruder.h"
+#include "support/FontFiles.h"
 
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QRawFont>
 
@@ -23,9 +23,8 @@ struct GlyphSet {
 
 // Lato Black (the demo's face) over the alphabet, and a serif with hairlines.
 const GlyphSet kSets[] = {
-    {"/usr/share/fonts/truetype/lato/Lato-Black.ttf", QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")},
-    {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf",
-     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")},
+    {morvex::test::fontfiles::kLatoBlack, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")},
+    {morvex::test::fontfiles::kTermesRegular, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")},
 };
 
 std::vector<morvex::FilledRegion> regionsOf(const GlyphSet& set)
@@ -97,14 +96,3 @@ BENCHMARK(BM_BevelledGlyphSet)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

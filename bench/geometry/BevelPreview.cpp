@@ -6,6 +6,9 @@
 #include "geometry/outline/FilledRegion.h"
 #include "geometry/layout/FontResolver.h"
 #include "geometry/outline/GluTessellator.h"
+#include "support/Bounds.h"
+#include "support/FontFiles.h"
+#include "support/QtTests.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -78,15 +81,14 @@ void rasterize(QImage& image, std::vector<float>& depth, const QMatrix4x4& view,
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvex::test::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: morvex-bevel-preview out.png [font file] [text] [bevel size em] [segments]\n");
         return 2;
     }
-    const QString fontPath = args.size() > 2 ? args[2] : QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Black.ttf");
+    const QString fontPath = args.size() > 2 ? args[2] : QString::fromLatin1(morvex::test::fontfiles::kLatoBlack);
     const QString text = args.size() > 3 ? args[3] : QStringLiteral("Morvex");
     morvex::ExtrusionProfile profile;
     profile.depth = 0.3;
@@ -118,21 +120,18 @@ int main(int argc, char** argv)
     view.rotate(22.0f, 1.0f, 0.0f, 0.0f);
     view.rotate(-28.0f, 0.0f, 1.0f, 0.0f);
     // Fit the projected bounds of every vertex into the picture.
-    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[2] = {-lo[0], -lo[1]};
+    morvex::test::Bounds projected;
     for (const Placed& p : placed) {
-        for (const morvex::MeshVertex& v : p.mesh.vertices) {
-            const QVector3D q = view.map(v.position + QVector3D(p.dx, 0, 0));
-            lo[0] = std::min(lo[0], q.x()), lo[1] = std::min(lo[1], q.y());
-            hi[0] = std::max(hi[0], q.x()), hi[1] = std::max(hi[1], q.y());
-        }
+        for (const morvex::MeshVertex& v : p.mesh.vertices)
+            projected.add(view.map(v.position + QVector3D(p.dx, 0, 0)));
     }
     const int width = 1400, height = 600;
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(30, 30, 36));
     std::vector<float> depth(static_cast<std::size_t>(width) * height, -std::numeric_limits<float>::max());
-    const float scale = 0.92f * std::min(width / std::max(1e-3f, hi[0] - lo[0]), height / std::max(1e-3f, hi[1] - lo[1]));
-    const QPointF origin(width / 2.0 - scale * 0.5 * (lo[0] + hi[0]), height / 2.0 + scale * 0.5 * (lo[1] + hi[1]));
+    const QVector3D size = projected.size(), middle = (projected.min + projected.max) / 2.0f;
+    const float scale = 0.92f * std::min(width / std::max(1e-3f, size.x()), height / std::max(1e-3f, size.y()));
+    const QPointF origin(width / 2.0 - scale * middle.x(), height / 2.0 + scale * middle.y());
     for (const Placed& p : placed)
         rasterize(image, depth, view, p.mesh, p.dx, scale, origin);
     return image.save(args[1]) ? 0 : 1;

@@ -7,6 +7,8 @@
 #include "geometry/GeometryError.h"
 #include "TextFuzzInput.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "support/Benchmarks.h"
+#include "support/QtTests.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -48,8 +50,7 @@ void buildCold(benchmark::State& state, const QByteArray& input)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvex::test::preferOffscreenPlatform();
     QString corpus = QStringLiteral(MORVEX_TEXT_CORPUS_DIR);
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -79,8 +80,5 @@ int main(int argc, char** argv)
                                      [input](benchmark::State& state) { buildCold(state, input); })
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return morvex::test::runBenchmarks(argc, argv);
 }

@@ -5,13 +5,9 @@
 #include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
-
-#include <QGuiApplication>
+#include "support/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -61,9 +57,7 @@ void report(benchmark::State& state, const morvex::TextGeometry& geometry)
 {
     state.counters["placements"] = static_cast<double>(geometry.placements.size());
     state.counters["triangles"] = static_cast<double>(geometry.triangleCount());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peakRssMB"] = morvex::test::megabytes(morvex::test::peakResidentBytes());
 }
 
 // Nothing cached: fonts resolved, text laid out, every glyph flattened, filled and extruded.
@@ -188,19 +182,6 @@ void BM_DistinctIdeographs(benchmark::State& state)
 }
 BENCHMARK(BM_DistinctIdeographs)->Arg(0)->Arg(1)->ArgName("boldItalicStruckFine")->Unit(benchmark::kMillisecond);
 
-// Resident memory now, in MB.
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // 1 MiB of prose (lines of about 80 characters, or one line), cold. rssGrowthMB is the peak
 // resident memory over what the process held before the build: exact when this benchmark runs
 // alone (--benchmark_filter=OneMegabyte), an overestimate after others raised the peak.
@@ -213,7 +194,7 @@ void BM_OneMegabyteText(benchmark::State& state)
         state.PauseTiming();
         geometry = {};
         emptyCaches();
-        before = residentMegabytes();
+        before = morvex::test::megabytes(morvex::test::residentBytes());
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -224,14 +205,3 @@ void BM_OneMegabyteText(benchmark::State& state)
 BENCHMARK(BM_OneMegabyteText)->Arg(0)->Arg(1)->ArgName("oneLine")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

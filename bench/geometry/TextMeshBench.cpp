@@ -1,4 +1,6 @@
 #include "geometry/TextMeshBuilder.h"
+#include "support/Benchmarks.h"
+#include "support/QtTests.h"
 
 #include <QGuiApplication>
 
@@ -57,14 +59,10 @@ BENCHMARK(BM_BuildDemoTextCold)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvex::test::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);
     const morvex::ResolvedFont font = morvex::resolveFont(demoShape(5).font);
     std::fprintf(stderr, "morvex-bench-geometry: drawing with %s%s\n", qPrintable(font.faceName),
                  font.isFallback ? " (fallback)" : "");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return morvex::test::runBenchmarks(argc, argv);
 }

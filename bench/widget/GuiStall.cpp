@@ -2,13 +2,14 @@
 // text of N characters (lines of about 80), and a 1 ms timer records the longest gap between
 // its ticks until the new text is on screen. Prints, per size: the longest gap, the time until
 // the frame with the new text, and the process's peak memory. Needs an X display:
-//   xvfb-run -a build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
+//   scripts/with-display.sh build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
+
+#include "support/ProcessMemory.h"
 
 #include <morvex/TextView.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -17,17 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0.0;
-}
 
 QString longText(int characters)
 {
@@ -86,7 +76,8 @@ int main(int argc, char* argv[])
         const qint64 gap = std::max(longest, shown - last);
         ticker.stop();
         std::printf("%12d %18lld %18lld %14zu %12.1f\n", characters, static_cast<long long>(gap),
-                    static_cast<long long>(shown), view.triangleCount(), peakMegabytes());
+                    static_cast<long long>(shown), view.triangleCount(),
+                    morvex::test::megabytes(morvex::test::peakResidentBytes()));
         std::fflush(stdout);
     }
     return 0;

@@ -2,15 +2,13 @@
 // comparison, as the one merged mesh), animated the way the demo animates them: 5.1 degrees a
 // frame. Sizes from the design's 313 x 265 to 1920 x 1080, a 10,000-character text of which a
 // little shows, and the visible part of a view far larger than its scroll area.
-// Needs an X display: xvfb-run -a bench/widget/morvex-bench-renderer
+// Needs an X display: scripts/with-display.sh build/bench/widget/morvex-bench-renderer
 
-#include "PlacedGlyphs.h"
-#include "resources/record/SavedStateRecord.h"
+#include "support/DesignView.h"
+#include "support/PlacedGlyphs.h"
 #include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
 #include "widget/ViewScene.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +17,7 @@
 namespace morvex {
 namespace {
 
-TextViewProperties designProperties(const std::u16string& text = u"Morvex\rActiveX")
-{
-    TextViewProperties p;
-    p.restore(readSavedStateStream(savedStateStream()));
-    p.set(Property::Text, Variant::string(text));
-    return p;
-}
+using test::designProperties;
 
 // Lines of 100 characters, `characters` in all, with spaces between words.
 std::u16string longText(int characters)
@@ -156,14 +148,3 @@ BENCHMARK(animateVisiblePart)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 
 } // namespace
 } // namespace morvex
-
-int main(int argc, char* argv[])
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,8 @@
 // Frames of the 3D text view at the design's size: the design's two lines in the restored
-// font, 4x multisampled, read back into an image. Needs an X display (xvfb-run -a).
+// font, 4x multisampled, read back into an image. Needs an X display
+// (scripts/with-display.sh build/bench/widget/morvex-bench-view).
 
-#include "resources/record/SavedStateRecord.h"
+#include "support/DesignView.h"
 #include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
@@ -14,12 +15,7 @@
 namespace morvex {
 namespace {
 
-void setUpDesignView(TextView& view)
-{
-    view.resize(313, 265);
-    viewControl(view).restore(savedStateStream());
-    viewControl(view).set(Property::Text, Variant::string(u"Morvex\rActiveX"));
-}
+using test::setUpDesignView;
 
 void addMeshCounters(benchmark::State& state, const TextView& view)
 {
@@ -90,14 +86,3 @@ BENCHMARK(frameAfterTextChange)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 
 } // namespace
 } // namespace morvex
-
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,32 +4,18 @@
 // (bench/views-memory.sh). Needs an X display.
 
 #include "resources/record/SavedStateRecord.h"
-#include <morvex/TextView.h>
+#include "support/ProcessMemory.h"
 #include "widget/TextViewControl.h"
 
+#include <morvex/TextView.h>
+
 #include <QApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QTest>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-double statusMegabytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1.0;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -68,6 +54,7 @@ int main(int argc, char* argv[])
         }
     }
     QTest::qWait(300);
-    std::printf("views %d rss %.1f peak %.1f\n", views, statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));
+    std::printf("views %d rss %.1f peak %.1f\n", views, morvex::test::megabytes(morvex::test::residentBytes()),
+                morvex::test::megabytes(morvex::test::peakResidentBytes()));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "resources/record/SavedStateRecord.h"
 #include <morvex/TextView.h>
 #include "widget/TextViewControl.h"
+#include "support/ProcessMemory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,13 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace morvex {
 namespace {
@@ -38,16 +37,8 @@ constexpr bool kCheckMemory = true;
 #endif
 constexpr int kTicksPerFrame = 100; // the handler and the writes run every tick, a frame now and then
 constexpr int kWarmUpTicks = 10'000;
-constexpr long kMemoryGrowthBytes = 8L << 20;
+constexpr std::int64_t kMemoryGrowthBytes = 8L << 20;
 constexpr int kSweepPeriod = 62;
-
-long residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 double number(Dispatch& view, DispId id)
 {
@@ -84,7 +75,7 @@ TEST(DemoSoak, LongRunStaysExactPeriodicAndFlatAndEndsAsAFreshView)
     double expectedAngle = 0.0; // the sum as the handler makes it, one 5.1 at a time
     std::vector<double> depths;
     depths.reserve(kTicks);
-    long residentAfterWarmUp = 0;
+    std::int64_t residentAfterWarmUp = 0;
     const std::uint64_t framesBefore = view->frameCount();
     for (int t = 1; t <= kTicks; ++t) {
         ASSERT_TRUE(tick());
@@ -96,7 +87,7 @@ TEST(DemoSoak, LongRunStaysExactPeriodicAndFlatAndEndsAsAFreshView)
                 ASSERT_EQ(number(host, angle), expectedAngle) << "tick " << t;
         }
         if (t == kWarmUpTicks)
-            residentAfterWarmUp = residentBytes();
+            residentAfterWarmUp = test::residentBytes();
     }
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_GE(view->frameCount() - framesBefore, std::uint64_t{kTicks / kTicksPerFrame / 2}) << "the view hardly drew";
@@ -122,12 +113,12 @@ TEST(DemoSoak, LongRunStaysExactPeriodicAndFlatAndEndsAsAFreshView)
     EXPECT_GT(*lowest, -10.3);
     EXPECT_LT(*highest, -0.7 + 1e-9);
 
-    const long residentAtEnd = residentBytes();
+    const std::int64_t residentAtEnd = test::residentBytes();
     std::printf("soak: %d ticks, %llu frames, resident %.1f MB after warm-up, %.1f MB at the end\n", kTicks,
-                static_cast<unsigned long long>(view->frameCount() - framesBefore), residentAfterWarmUp / 1048576.0,
-                residentAtEnd / 1048576.0);
+                static_cast<unsigned long long>(view->frameCount() - framesBefore),
+                test::megabytes(residentAfterWarmUp), test::megabytes(residentAtEnd));
     if (kCheckMemory) {
-        const long growth = residentAtEnd - residentAfterWarmUp;
+        const std::int64_t growth = residentAtEnd - residentAfterWarmUp;
         EXPECT_LT(growth, kMemoryGrowthBytes) << "resident memory grew by " << growth / 1024 << " KB after warm-up";
     }
 

@@ -2,6 +2,7 @@
 
 #include "export/ExportSource.h"
 #include "geometry/layout/TextShape.h"
+#include "support/Bounds.h"
 
 #include <QDir>
 
@@ -47,7 +48,7 @@ ReadBack readWithAssimp(const QString& path)
         result.materials.push_back(read);
     }
 
-    bool first = true;
+    Bounds bounds;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
         if (mesh->mPrimitiveTypes != aiPrimitiveType_TRIANGLE)
@@ -57,15 +58,7 @@ ReadBack readWithAssimp(const QString& path)
         if (mesh->mMaterialIndex < result.materials.size())
             result.materials[mesh->mMaterialIndex].triangles += mesh->mNumFaces;
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const QVector3D p(mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z);
-            if (first) {
-                result.boundsMin = result.boundsMax = p;
-                first = false;
-            }
-            for (int axis = 0; axis < 3; ++axis) {
-                result.boundsMin[axis] = std::min(result.boundsMin[axis], p[axis]);
-                result.boundsMax[axis] = std::max(result.boundsMax[axis], p[axis]);
-            }
+            bounds.add(QVector3D(mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z));
             if (mesh->HasNormals()) {
                 const aiVector3D& n = mesh->mNormals[v];
                 if (std::abs(n.Length() - 1.0f) > 1e-3f)
@@ -84,6 +77,10 @@ ReadBack readWithAssimp(const QString& path)
                 result.corners.emplace_back(p.x, p.y, p.z);
             }
         }
+    }
+    if (!bounds.isEmpty()) {
+        result.boundsMin = bounds.min;
+        result.boundsMax = bounds.max;
     }
     return result;
 }

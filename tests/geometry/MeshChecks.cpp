@@ -1,5 +1,7 @@
 #include "MeshChecks.h"
 
+#include "support/Bounds.h"
+
 #include <QVector3D>
 
 #include <algorithm>
@@ -148,13 +150,10 @@ QPointF xy(const MeshVertex& v)
 {
     if (mesh.vertices.empty())
         return ::testing::AssertionFailure() << "no vertices";
-    QVector3D lo = mesh.vertices.front().position, hi = lo;
-    for (const MeshVertex& v : mesh.vertices) {
-        for (int axis = 0; axis < 3; ++axis) {
-            lo[axis] = std::min(lo[axis], v.position[axis]);
-            hi[axis] = std::max(hi[axis], v.position[axis]);
-        }
-    }
+    Bounds span;
+    for (const MeshVertex& v : mesh.vertices)
+        span.add(v.position);
+    const QVector3D lo = span.min, hi = span.max;
     if (lo != mesh.boundsMin || hi != mesh.boundsMax)
         return ::testing::AssertionFailure() << "bounds (" << mesh.boundsMin.x() << "," << mesh.boundsMin.y() << ","
                                              << mesh.boundsMin.z() << ")..(" << mesh.boundsMax.x() << ","

@@ -4,9 +4,8 @@
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/TextMeshBuilder.h"
+#include "support/NoFonts.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -45,15 +44,8 @@ TEST(NoInstalledFont, BuildsFailWithTheSameTypedError)
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!morvex::test::useNoFonts(dir))
         return 2;
-    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
-    if (!config.open(QIODevice::WriteOnly))
-        return 2;
-    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QDir::toNativeSeparators(dir.filePath("cache")).toUtf8() +
-                 "</cachedir></fontconfig>\n");
-    config.close();
-    qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QGuiApplication app(argc, argv);

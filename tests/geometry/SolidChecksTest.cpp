@@ -4,6 +4,7 @@
 #include "geometry/outline/GluTessellator.h"
 #include "MeshChecks.h"
 #include "geometry/solid/MeshExtruder.h"
+#include "support/FontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,11 @@ struct SolidFont {
 
 // A serif with hairlines, a script face, a CJK face, the demo's face and a sans with box drawing.
 const SolidFont kSolidFonts[] = {
-    {"TermesSerif", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf"},
-    {"ChorusScript", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrechorus-mediumitalic.otf"},
-    {"ZenHeiCjk", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"},
-    {"LatoBlack", "/usr/share/fonts/truetype/lato/Lato-Black.ttf"},
-    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"TermesSerif", fontfiles::kTermesRegular},
+    {"ChorusScript", fontfiles::kChorusMediumItalic},
+    {"ZenHeiCjk", fontfiles::kWqyZenHei},
+    {"LatoBlack", fontfiles::kLatoBlack},
+    {"DejaVuSans", fontfiles::kDejaVuSans},
 };
 
 struct SolidProfile {

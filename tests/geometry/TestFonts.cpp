@@ -1,6 +1,7 @@
 #include "TestFonts.h"
 
 #include "geometry/layout/FontResolver.h"
+#include "support/FontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,11 @@ QString testFontPath(TestFont font)
 {
     switch (font) {
     case TestFont::LatoBlack:
-        return QStringLiteral("/usr/share/fonts/truetype/lato/Lato-Black.ttf");
+        return QString::fromLatin1(fontfiles::kLatoBlack);
     case TestFont::LatoBlackItalic:
-        return QStringLiteral("/usr/share/fonts/truetype/lato/Lato-BlackItalic.ttf");
+        return QString::fromLatin1(fontfiles::kLatoBlackItalic);
     case TestFont::HerosBold:
-        return QStringLiteral("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-bold.otf");
+        return QString::fromLatin1(fontfiles::kHerosBold);
     }
     return {};
 }

@@ -7,7 +7,7 @@
 
 namespace morvex::test {
 
-// Font files installed by scripts/install-deps.sh: one TrueType, one CFF-flavoured OpenType.
+// Fonts loaded from their files (support/FontFiles.h): TrueType and CFF-flavoured OpenType.
 enum class TestFont { LatoBlack, LatoBlackItalic, HerosBold };
 
 QString testFontPath(TestFont font);

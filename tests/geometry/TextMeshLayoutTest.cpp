@@ -2,6 +2,7 @@
 #include "MeshChecks.h"
 #include "TestFonts.h"
 #include "geometry/TextMeshBuilder.h"
+#include "support/Bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -147,13 +148,12 @@ TEST_P(Alignment, ShortLinePlacedWithinLongLine)
 {
     const auto& [font, c] = GetParam();
     const TextMesh mesh = buildIn(font, QStringLiteral("I\rIIIIII"), 5, c.alignment);
-    float topMin = std::numeric_limits<float>::max(), topMax = -topMin;
+    Bounds top;  // of the short line's letters, the ones above the base line
     for (const MeshVertex& v : mesh.vertices) {
-        if (v.position.y() > 0.0f) {
-            topMin = std::min(topMin, v.position.x());
-            topMax = std::max(topMax, v.position.x());
-        }
+        if (v.position.y() > 0.0f)
+            top.add(v.position);
     }
+    const float topMin = top.min.x(), topMax = top.max.x();
     const float tolerance = 0.02f;  // side bearings of "I" differ slightly between left and right
     switch (c.alignment) {
     case TextAlignment::Left:

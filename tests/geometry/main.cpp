@@ -1,4 +1,5 @@
 #include "TestFonts.h"
+#include "support/QtTests.h"
 
 #include <QGuiApplication>
 
@@ -7,8 +8,7 @@
 int main(int argc, char** argv)
 {
     // Geometry needs fonts but no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvex::test::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

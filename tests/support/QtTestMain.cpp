@@ -1,21 +1,8 @@
-#include <QApplication>
+// main for tests that need a Qt application object (fonts, widgets, GL): morvex_test_qt_main.
 
-#include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/QtTests.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Check for leaks while the application, and with it the GL driver it loaded, is still
-    // there: after it closes the display the driver is unloaded, and leaks it keeps for the
-    // life of the process could no longer be traced to it (nor suppressed by its name).
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return morvex::test::runTestsInApplication(argc, argv);
 }

@@ -4,9 +4,9 @@
 
 #include "scene/CharacterAt.h"
 #include "geometry/MeshPicking.h"
-#include "PlacedGlyphs.h"
+#include "support/PlacedGlyphs.h"
 #include "resources/record/SavedStateRecord.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
 #include "widget/ViewScene.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +106,7 @@ class CharacterAtTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_properties.restore(readSavedStateStream(savedStateStream()));
-        m_properties.set(Property::Text, Variant::string(test::kDesignText));
+        m_properties = test::designProperties();
         // Spaced so that no two letters touch and each is a placement of its own; letters that
         // touch are merged into one solid, which the cluster test below picks inside.
         m_properties.set(Property::LetterSpacing, Variant::real(0.12));

@@ -1,9 +1,10 @@
 // The shared OpenGL context against the application's lifetime: when the application object
 // goes before the views, the context's and the views' GL objects are freed with it, the views
 // then fail with a clear error rather than crash, and a new application gets a new context.
-// Has its own main: it makes and destroys the application object itself. Needs an X display.
+// Runs on GoogleTest's plain main: it makes and destroys the application object itself. Needs
+// an X display.
 
-#include "PlacedGlyphs.h"
+#include "support/PlacedGlyphs.h"
 #include "gl/GlErrors.h"
 #include "gl/RenderContext.h"
 #include "gl/TextRenderer.h"
@@ -84,9 +85,3 @@ TEST(RenderContextLifetimeTest, TheApplicationEndingFirstLeavesViewsSafe)
 
 } // namespace
 } // namespace morvex
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

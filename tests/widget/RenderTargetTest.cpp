@@ -4,7 +4,8 @@
 #include "gl/GlErrors.h"
 #include "gl/RenderTarget.h"
 #include <morvex/TextView.h>
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/ViewPixels.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

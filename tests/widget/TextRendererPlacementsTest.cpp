@@ -4,9 +4,10 @@
 // Needs an X display. Set MORVEX_SAVE_FRAMES=DIR to keep the frames as PNG files.
 
 #include "geometry/cache/GlyphMeshCache.h"
-#include "PlacedGlyphs.h"
+#include "support/PlacedGlyphs.h"
 #include "resources/record/SavedStateRecord.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/ViewPixels.h"
 #include "widget/ViewText.h"
 #include "gl/RenderContext.h"
 #include "gl/TextRenderer.h"
@@ -53,8 +54,7 @@ class TextRendererPlacementsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_properties.restore(readSavedStateStream(savedStateStream()));
-        m_properties.set(Property::Text, Variant::string(test::kDesignText));
+        m_properties = test::designProperties();
         m_geometry = test::placedGlyphs(m_properties);
         ASSERT_FALSE(m_geometry.empty());
     }

@@ -4,7 +4,9 @@
 
 #include "geometry/layout/TextLayouter.h"
 #include "widget/TextViewControl.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/DisplayTests.h"
+#include "support/ViewPixels.h"
 #include "widget/ViewText.h"
 
 #include <morvex/TextView.h>
@@ -25,11 +27,7 @@ namespace {
 
 const QRgb kSilver = qRgb(192, 192, 192);
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 // A text well past the length that is built in the background.
 QString longText(QChar first, int lines = 40)
@@ -54,8 +52,7 @@ protected:
         test::setUpDesignView(m_view);
         m_view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
-        if (!m_view.hasOpenGL())
-            GTEST_SKIP() << "no OpenGL: " << m_view.openGLProblem().toStdString();
+        MORVEX_REQUIRE_OPENGL(m_view);
         settle();
         ASSERT_GT(m_view.triangleCount(), 0u);
     }

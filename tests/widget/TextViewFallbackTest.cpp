@@ -4,7 +4,8 @@
 #include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/ViewPixels.h"
 #include "model/Errors.h"
 #include "gl/TextRenderer.h"
 

@@ -8,7 +8,8 @@
 #include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/DisplayTests.h"
 #include "widget/WidgetStacking.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 namespace morvex {
 namespace {
 
+using test::settle;
+
 class TextViewFramesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -30,13 +33,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
         ASSERT_TRUE(m_view.hasOpenGL()) << m_view.openGLProblem().toStdString();
         settle();
-    }
-
-    // Lets pending paints happen.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
     }
 
     TextView m_view;

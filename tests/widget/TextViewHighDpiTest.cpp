@@ -3,7 +3,8 @@
 
 #include "scene/FrameSettings.h"
 #include "widget/TextViewControl.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/ViewPixels.h"
 #include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
 #include "widget/ViewScene.h"

@@ -2,13 +2,15 @@
 // starts): it says so in its rectangle, logs why once, keeps its properties, and draws as soon
 // as a font becomes available.
 
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/DisplayTests.h"
+#include "support/FontFiles.h"
+#include "support/NoFonts.h"
+#include "support/QtTests.h"
+#include "support/ViewPixels.h"
 
 #include <morvex/TextView.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,21 +19,12 @@
 
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace morvex {
 namespace {
 
 const QRgb kSilver = qRgb(192, 192, 192);
-const char* const kLatoBlack = "/usr/share/fonts/truetype/lato/Lato-Black.ttf";
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 int occurrences(const std::string& text, const std::string& part)
 {
@@ -49,10 +42,9 @@ TEST(TextViewWithoutFonts, SaysSoKeepsWorkingAndDrawsOnceAFontArrives)
     view.show();
     const bool exposed = QTest::qWaitForWindowExposed(&view);
     settle();
-    if (!view.hasOpenGL()) {
+    if (!view.hasOpenGL())
         (void)testing::internal::GetCapturedStderr();
-        GTEST_SKIP() << "no OpenGL: " << view.openGLProblem().toStdString();
-    }
+    MORVEX_REQUIRE_OPENGL(view);
     (void)view.renderedImage(); // the first attempt, whenever the paint comes
     view.setRotation(QVector3D(0, 10, 0)); // a frame change: no second attempt, no second line
     settle();
@@ -76,7 +68,8 @@ TEST(TextViewWithoutFonts, SaysSoKeepsWorkingAndDrawsOnceAFontArrives)
     const test::Coverage border = test::coverage(shown.copy(0, 0, shown.width(), 1), kSilver);
     EXPECT_GT(border.count, shown.width() / 4);
 
-    ASSERT_GE(QFontDatabase::addApplicationFont(QString::fromLatin1(kLatoBlack)), 0) << kLatoBlack;
+    const char* const latoBlack = test::fontfiles::kLatoBlack;
+    ASSERT_GE(QFontDatabase::addApplicationFont(QString::fromLatin1(latoBlack)), 0) << latoBlack;
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.triangleCount() > 0; }, 5000)) << "no letters after a font arrived";
     settle();
     EXPECT_FALSE(view.faceName().isEmpty());
@@ -92,23 +85,7 @@ TEST(TextViewWithoutFonts, SaysSoKeepsWorkingAndDrawsOnceAFontArrives)
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!morvex::test::useNoFonts(dir))
         return 2;
-    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
-    if (!config.open(QIODevice::WriteOnly))
-        return 2;
-    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
-                 QDir::toNativeSeparators(dir.filePath(QStringLiteral("cache"))).toUtf8() + "</cachedir></fontconfig>\n");
-    config.close();
-    qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
-
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaks are checked while the GL driver is loaded: once the application closes the display
-    // the driver goes, and what it keeps could no longer be traced to it (nor suppressed).
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return morvex::test::runTestsInApplication(argc, argv);
 }

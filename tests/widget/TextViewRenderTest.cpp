@@ -4,7 +4,8 @@
 #include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/ViewPixels.h"
 #include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
 #include "widget/ViewScene.h"
@@ -273,9 +274,7 @@ TEST_F(TextViewRenderTest, TransparentFrameIsPremultipliedWithSoftEdges)
 // Without multisampling (as where the driver has none) frames still draw, with hard edges.
 TEST(TextRendererTest, SingleSamplingGivesHardEdgesMultisamplingSoftOnes)
 {
-    TextViewProperties properties;
-    properties.restore(readSavedStateStream(savedStateStream()));
-    properties.set(Property::Text, Variant::string(test::kDesignText));
+    TextViewProperties properties = test::designProperties();
     properties.set(Property::Transparent, Variant::boolean(true));
     const FrameSettings settings = makeFrameSettings(properties, {test::kViewWidth, test::kViewHeight}, 1.0);
     const TextMesh mesh = buildViewMesh(properties);

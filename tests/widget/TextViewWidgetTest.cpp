@@ -3,7 +3,9 @@
 // frame always has the widget's own size in device pixels, and the widget paints it as is.
 
 #include "widget/TextViewControl.h"
-#include "ViewPixels.h"
+#include "support/DesignView.h"
+#include "support/DisplayTests.h"
+#include "support/ViewPixels.h"
 
 #include <morvex/TextView.h>
 
@@ -26,11 +28,7 @@ namespace {
 
 const QRgb kSilver = qRgb(192, 192, 192);
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 QSize devicePixels(const QWidget& widget)
 {
@@ -53,8 +51,7 @@ protected:
     void SetUp() override
     {
         TextView probe;
-        if (!probe.hasOpenGL())
-            GTEST_SKIP() << "no OpenGL: " << probe.openGLProblem().toStdString();
+        MORVEX_REQUIRE_OPENGL(probe);
     }
 };
 

@@ -3,11 +3,6 @@
 // Pixel helpers for the view's tests: which pixels the letters cover, their bounds and
 // colours, and saving frames to look at (set MORVEX_SAVE_FRAMES to a folder).
 
-#include "resources/record/SavedStateRecord.h"
-#include "widget/TextViewControl.h"
-
-#include <morvex/TextView.h>
-
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -18,23 +13,6 @@
 #include <vector>
 
 namespace morvex::test {
-
-inline constexpr int kViewWidth = 313;
-inline constexpr int kViewHeight = 265;
-inline const char16_t* const kDesignText = u"Morvex\rActiveX";
-
-// A view of the design's size, restored from the record the demo ships, with the design's two lines.
-inline void setUpDesignView(TextView& view)
-{
-    view.resize(kViewWidth, kViewHeight);
-    viewControl(view).restore(savedStateStream());
-    viewControl(view).set(Property::Text, Variant::string(kDesignText));
-}
-
-inline QRgb pixelAt(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y);
-}
 
 // Pixels that differ from the background colour (opaque frames) or are not fully clear
 // (transparent frames).
@@ -52,7 +30,8 @@ inline Coverage coverage(const QImage& frame, std::optional<QRgb> background)
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const bool covered = background ? (row[x] | 0xFF000000u) != (*background | 0xFF000000u) : qAlpha(row[x]) > 0;
+            const bool covered =
+                background ? (row[x] | 0xFF000000u) != (*background | 0xFF000000u) : qAlpha(row[x]) > 0;
             if (!covered)
                 continue;
             ++c.count;

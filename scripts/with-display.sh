@@ -1,11 +1,37 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own: with-display.sh COMMAND [ARGS...]
+# Runs a command on an X server of its own (Xvfb, drawn by Mesa's llvmpipe):
+#   with-display.sh [--screen WxHxDEPTH] COMMAND [ARGS...]
+# The one way this project starts a display: ctest runs every test labelled "display" through
+# it, and the run, package and benchmark scripts run their programs through it.
 # The server picks a free display number itself (-displayfd), so any number of these can
 # start at once without two of them taking the same display; only this command's clients
 # hold its cookie. The command's exit status is returned; the server ends with it.
+# The command sees DISPLAY, QT_QPA_PLATFORM=xcb and MORVEX_XVFB (the display's name): a test
+# that finds MORVEX_XVFB set knows it has an X server with OpenGL, and fails rather than skips
+# when it cannot draw.
 set -uo pipefail
-[ $# -gt 0 ] || { echo "usage: with-display.sh COMMAND [ARGS...]" >&2; exit 2; }
-screen=${MORVEX_TEST_SCREEN:-1280x1024x24}
+usage="usage: with-display.sh [--screen WxHxDEPTH] COMMAND [ARGS...]"
+screen=1280x1024x24
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --screen)
+        [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+        screen=$2
+        shift 2
+        ;;
+    --screen=*) screen=${1#--screen=}; shift ;;
+    -h | --help) echo "$usage"; exit 0 ;;
+    --) shift; break ;;
+    *) break ;;
+    esac
+done
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+for tool in Xvfb xauth mcookie; do
+    command -v "$tool" >/dev/null || {
+        echo "with-display: $tool is missing (scripts/install-deps.sh --headless installs it)" >&2
+        exit 1
+    }
+done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/morvex-display.XXXXXX") || exit 1
 server=
@@ -45,6 +71,7 @@ fi
 xauth -q add ":$number" MIT-MAGIC-COOKIE-1 "$cookie" || exit 1
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
+export MORVEX_XVFB="$DISPLAY"
 
 # In the background, so that a signal to this script ends the command and the server at once.
 "$@" &
