@@ -29,6 +29,22 @@ pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
 PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 1.0'
 PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 1.1'
+# The .pc files find their prefix from where they lie, not from where the build meant to install.
+for module in morvex-view morvex-text; do
+    for variable in includedir libdir; do
+        dir=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable="$variable" "$module")
+        real=$(realpath -m "$dir")
+        case "$real/" in
+        "$(realpath "$prefix")"/*) ;;
+        *) echo "test-package: $module's $variable is $dir, outside the prefix $prefix" >&2; exit 1 ;;
+        esac
+        [ -d "$real" ] || { echo "test-package: $module's $variable $dir does not exist" >&2; exit 1; }
+    done
+done
+[ -f "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=includedir morvex-view)/morvex/TextView.h" ] || {
+    echo "test-package: morvex-view's includedir holds no morvex/TextView.h" >&2
+    exit 1
+}
 # The text library needs neither widgets nor OpenGL.
 if ldd "$(dirname "$lib")/libmorvex-text.so.1" | grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.' >&2; then
     echo "test-package: libmorvex-text links widgets or OpenGL" >&2

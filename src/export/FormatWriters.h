@@ -16,7 +16,8 @@ namespace morvex {
 QByteArray encodeStl(const TextMesh& mesh);
 
 // OBJ text referring to `mtlFileName`, with the caps in group "face" and the sides in group
-// "side", each using the material of the same name, and one normal per vertex.
+// "side", each using the material of the same name. Each distinct position is written once and
+// shared by the faces that meet there; normals are indexed apart (f v//vn).
 QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName);
 QByteArray encodeMtl(const ExportOptions& options);
 

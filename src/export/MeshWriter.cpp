@@ -17,15 +17,6 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
-void checkDestination(const QString& path, const ExportOptions& options)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw ExportError("cannot write \"" + text(path) + "\": it is a directory");
-    if (info.exists() && !options.overwrite)
-        throw ExportError("cannot write \"" + text(path) + "\": the file already exists");
-}
-
 }  // namespace
 
 QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
@@ -57,12 +48,12 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         paths.push_back(companion);
     }
     for (const QString& p : paths)
-        checkDestination(p, options);
+        checkReplaceable(p, options.overwrite);
 
     step("placing");
     const TextMesh mesh = inFileUnits(emMesh, options);
 
-    StagedFiles files(QFileInfo(path).path());
+    StagedFiles files(QFileInfo(path).path(), options.overwrite);
     step("encoding");
     switch (options.format) {
     case ExportFormat::Stl: {
@@ -86,9 +77,7 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         break;
     }
     step("committing");
-    // A file may have appeared since the first check; a rename would replace it silently.
-    for (const QString& p : paths)
-        checkDestination(p, options);
+    // Checks the destinations again under the commit lock: a file may have appeared since.
     files.commit();
     return paths;
 }

@@ -3,7 +3,12 @@
 #include <QColor>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace morvex {
 namespace {
@@ -33,16 +38,50 @@ void appendVector(QByteArray& out, const char* tag, const QVector3D& v)
     out += '\n';
 }
 
-void appendFaces(QByteArray& out, const TextMesh& mesh, std::size_t begin, std::size_t end)
+// Welds equal vectors into one index, in the order they are first met. Equal by value: -0 and
+// 0 are one.
+class VectorIndex {
+public:
+    explicit VectorIndex(std::size_t expected) { m_index.reserve(expected); }
+
+    std::uint32_t indexOf(const QVector3D& v)
+    {
+        const Key key{v.x() + 0.0f, v.y() + 0.0f, v.z() + 0.0f};
+        const auto [it, added] = m_index.try_emplace(key, static_cast<std::uint32_t>(m_ordered.size()));
+        if (added)
+            m_ordered.push_back(v);
+        return it->second;
+    }
+    const std::vector<QVector3D>& ordered() const { return m_ordered; }
+
+private:
+    using Key = std::array<float, 3>;
+    struct Hash {
+        std::size_t operator()(const Key& k) const noexcept
+        {
+            std::uint32_t bits[3];
+            std::memcpy(bits, k.data(), sizeof bits);
+            std::uint64_t h = 1469598103934665603ull;
+            for (const std::uint32_t b : bits)
+                h = (h ^ b) * 1099511628211ull;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Key, std::uint32_t, Hash> m_index;
+    std::vector<QVector3D> m_ordered;
+};
+
+void appendFaces(QByteArray& out, const TextMesh& mesh, const std::vector<std::uint32_t>& positionOf,
+                 const std::vector<std::uint32_t>& normalOf, std::size_t begin, std::size_t end)
 {
     for (std::size_t i = begin; i + 3 <= end; i += 3) {
         out += 'f';
         for (int k = 0; k < 3; ++k) {
-            const std::size_t index = mesh.indices[i + k] + 1;  // OBJ counts from 1
+            const std::uint32_t vertex = mesh.indices[i + k];
             out += ' ';
-            appendIndex(out, index);
+            appendIndex(out, std::size_t{positionOf[vertex]} + 1);  // OBJ counts from 1
             out += "//";
-            appendIndex(out, index);
+            appendIndex(out, std::size_t{normalOf[vertex]} + 1);
         }
         out += '\n';
     }
@@ -79,19 +118,31 @@ QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName)
     out += "mtllib ";
     out += mtlFileName.toUtf8();
     out += '\n';
-    for (const MeshVertex& v : mesh.vertices)
-        appendVector(out, "v", v.position);
-    for (const MeshVertex& v : mesh.vertices)
-        appendVector(out, "vn", v.normal);
+    // Each position once, so that readers see the solid's corners shared between its triangles
+    // (a position repeated per normal reads as a mesh of loose pieces); normals are indexed apart.
+    VectorIndex positions(mesh.vertices.size());
+    VectorIndex normals(mesh.vertices.size());
+    std::vector<std::uint32_t> positionOf;
+    std::vector<std::uint32_t> normalOf;
+    positionOf.reserve(mesh.vertices.size());
+    normalOf.reserve(mesh.vertices.size());
+    for (const MeshVertex& v : mesh.vertices) {
+        positionOf.push_back(positions.indexOf(v.position));
+        normalOf.push_back(normals.indexOf(v.normal));
+    }
+    for (const QVector3D& p : positions.ordered())
+        appendVector(out, "v", p);
+    for (const QVector3D& n : normals.ordered())
+        appendVector(out, "vn", n);
 
     const std::size_t split = std::min(mesh.faceIndexCount, mesh.indices.size()) / 3 * 3;
     if (split > 0) {
         out += "g face\nusemtl face\n";
-        appendFaces(out, mesh, 0, split);
+        appendFaces(out, mesh, positionOf, normalOf, 0, split);
     }
     if (mesh.indices.size() / 3 * 3 > split) {
         out += "g side\nusemtl side\n";
-        appendFaces(out, mesh, split, mesh.indices.size() / 3 * 3);
+        appendFaces(out, mesh, positionOf, normalOf, split, mesh.indices.size() / 3 * 3);
     }
     return out;
 }

@@ -6,34 +6,231 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace morvex {
 namespace {
+
+const QString kStagingPrefix = QStringLiteral(".morvex-export-");
 
 std::string text(const QString& s)
 {
     return s.toStdString();
 }
 
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+std::string cannotWrite(const QString& path, const std::string& cause)
+{
+    return "cannot write \"" + text(path) + "\": " + cause;
+}
+
+// The process's staging directories and the commit locks it holds, for abandonAllStagedFiles().
+// A commit holds the mutex while it renames, so an abandon never cuts a commit in half.
+struct Registry {
+    std::mutex mutex;
+    std::map<const StagedFiles*, QString> staging;
+    std::set<QString> heldLocks;
+    bool abandoned = false;
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry;  // never destroyed: a signal may come during exit
+    return *r;
+}
+
+// A staging directory whose process is gone: ".morvex-export-<pid>-XXXXXX" with a pid that no
+// process has, owned by this user.
+bool isStale(const QString& directory, const QString& name)
+{
+    const qsizetype dash = name.indexOf(QLatin1Char('-'), kStagingPrefix.size());
+    if (dash < 0)
+        return false;
+    bool ok = false;
+    const long pid = name.mid(kStagingPrefix.size(), dash - kStagingPrefix.size()).toLong(&ok);
+    if (!ok || pid <= 0 || pid == static_cast<long>(::getpid()))
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        return false;
+    struct stat st {};
+    if (::lstat(native(QDir(directory).filePath(name)).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return st.st_uid == ::geteuid();
+}
+
+void removeStaleStaging(const QString& directory)
+{
+    const QStringList names =
+        QDir(directory).entryList({kStagingPrefix + QLatin1Char('*')},
+                                  QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (isStale(directory, name))
+            QDir(QDir(directory).filePath(name)).removeRecursively();
+    }
+}
+
+// Writes what the kernel holds of a file (or a directory's entries) to the disk.
+void syncPath(const QString& path, const QString& named, bool directory)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0)
+        throw ExportError(cannotWrite(named, std::strerror(errno)));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a directory; the files themselves are synced by then.
+    if (result != 0 && !(directory && (error == EINVAL || error == EROFS)))
+        throw ExportError(cannotWrite(named, std::strerror(error)));
+}
+
+// An exclusive flock on ".<name>.lock" beside the destination, held while a set of files is
+// renamed into place and removed after. The file is checked to be the one at the path once
+// locked: an earlier holder may have removed it between our open and our lock.
+class CommitLock {
+public:
+    explicit CommitLock(const QString& path) : m_path(path)
+    {
+        for (;;) {
+            m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_fd < 0)
+                throw ExportError("cannot lock \"" + text(path) + "\": " + std::strerror(errno));
+            while (::flock(m_fd, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    const int error = errno;
+                    ::close(m_fd);
+                    throw ExportError("cannot lock \"" + text(path) + "\": " + std::strerror(error));
+                }
+            }
+            struct stat held {}, named {};
+            if (::fstat(m_fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return;
+            ::close(m_fd);
+        }
+    }
+    ~CommitLock()
+    {
+        // Removed while still held, so that no one locks a file that is no longer at the path.
+        ::unlink(native(m_path).constData());
+        ::close(m_fd);
+    }
+    CommitLock(const CommitLock&) = delete;
+    CommitLock& operator=(const CommitLock&) = delete;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 }  // namespace
 
-StagedFiles::StagedFiles(const QString& directory) : m_directory(directory.isEmpty() ? QStringLiteral(".") : directory)
+DestinationKind destinationKind(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) {
+        // A missing directory on the way is reported by whoever opens the directory.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DestinationKind::Missing;
+        throw ExportError(cannotWrite(path, std::strerror(errno)));
+    }
+    if (S_ISREG(st.st_mode))
+        return DestinationKind::RegularFile;
+    if (S_ISLNK(st.st_mode))
+        return DestinationKind::SymbolicLink;
+    if (S_ISDIR(st.st_mode))
+        return DestinationKind::Directory;
+    if (S_ISCHR(st.st_mode))
+        return DestinationKind::CharacterDevice;
+    if (S_ISBLK(st.st_mode))
+        return DestinationKind::BlockDevice;
+    if (S_ISFIFO(st.st_mode))
+        return DestinationKind::Fifo;
+    if (S_ISSOCK(st.st_mode))
+        return DestinationKind::Socket;
+    return DestinationKind::Other;
+}
+
+const char* describeDestination(DestinationKind kind)
+{
+    switch (kind) {
+    case DestinationKind::Missing: return "nothing";
+    case DestinationKind::RegularFile: return "a regular file";
+    case DestinationKind::SymbolicLink: return "a symbolic link";
+    case DestinationKind::Directory: return "a directory";
+    case DestinationKind::CharacterDevice: return "a character device";
+    case DestinationKind::BlockDevice: return "a block device";
+    case DestinationKind::Fifo: return "a FIFO (named pipe)";
+    case DestinationKind::Socket: return "a socket";
+    case DestinationKind::Other: break;
+    }
+    return "not a regular file";
+}
+
+void checkReplaceable(const QString& path, bool overwrite)
+{
+    const DestinationKind kind = destinationKind(path);
+    switch (kind) {
+    case DestinationKind::Missing:
+        return;
+    case DestinationKind::RegularFile:
+    case DestinationKind::SymbolicLink:
+        if (!overwrite)
+            throw ExportError(cannotWrite(path, kind == DestinationKind::SymbolicLink
+                                                    ? "the file already exists (as a symbolic link)"
+                                                    : "the file already exists"));
+        return;
+    case DestinationKind::Directory:
+        throw ExportError(cannotWrite(path, "it is a directory"));
+    default:
+        throw ExportError(cannotWrite(path, std::string("it is ") + describeDestination(kind) +
+                                                ", and only a regular file is ever replaced"));
+    }
+}
+
+StagedFiles::StagedFiles(const QString& directory, bool overwrite)
+    : m_directory(directory.isEmpty() ? QStringLiteral(".") : directory), m_overwrite(overwrite)
 {
     const QFileInfo dir(m_directory);
     if (!dir.exists())
         throw ExportError("cannot write into \"" + text(m_directory) + "\": the directory does not exist");
     if (!dir.isDir())
         throw ExportError("cannot write into \"" + text(m_directory) + "\": it is not a directory");
-    m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(QStringLiteral(".morvex-export-XXXXXX")));
+    removeStaleStaging(m_directory);
+    const QString pattern = kStagingPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX");
+    m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(pattern));
     if (!m_temporary->isValid())
         throw ExportError("cannot write into the directory \"" + text(m_directory) + "\": " +
                           text(m_temporary->errorString()));
+    Registry& r = registry();
+    const std::lock_guard guard(r.mutex);
+    if (r.abandoned) {
+        m_temporary.reset();
+        throw ExportError("cannot write into \"" + text(m_directory) + "\": the program is ending");
+    }
+    r.staging[this] = m_temporary->path();
 }
 
-StagedFiles::~StagedFiles() = default;
+StagedFiles::~StagedFiles()
+{
+    Registry& r = registry();
+    const std::lock_guard guard(r.mutex);
+    r.staging.erase(this);
+}
 
 QString StagedFiles::stage(const QString& destination, const QString& stagedName)
 {
@@ -50,38 +247,112 @@ void StagedFiles::write(const QString& destination, const QByteArray& bytes)
 {
     QFile file(stage(destination));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportError("cannot write \"" + text(destination) + "\": " + text(file.errorString()));
+        throw ExportError(cannotWrite(destination, text(file.errorString())));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw ExportError("cannot write \"" + text(destination) + "\": " + text(file.errorString()));
+        throw ExportError(cannotWrite(destination, text(file.errorString())));
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw ExportError("cannot write \"" + text(destination) + "\": " + text(file.errorString()));
+        throw ExportError(cannotWrite(destination, text(file.errorString())));
 }
 
 void StagedFiles::commit()
 {
     if (m_committed)
         throw ExportError("the files for \"" + text(m_directory) + "\" were already committed");
+    if (m_entries.empty())
+        return;
     for (const Entry& entry : m_entries) {
         if (!QFileInfo::exists(entry.staged))
-            throw ExportError("cannot write \"" + text(entry.destination) + "\": nothing was written for it");
+            throw ExportError(cannotWrite(entry.destination, "nothing was written for it"));
     }
-    // The first-staged file is the one a reader opens; it goes last so that it never appears
-    // before the files it refers to.
-    std::vector<QString> created;
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        const bool existed = QFileInfo::exists(it->destination);
-        // rename(2) replaces an existing destination in one step, which QFile::rename does not.
-        if (std::rename(QFile::encodeName(it->staged).constData(), QFile::encodeName(it->destination).constData()) != 0) {
-            const int error = errno;
-            for (const QString& path : created)
-                QFile::remove(path);
-            throw ExportError("cannot write \"" + text(it->destination) + "\": " + std::strerror(error));
-        }
-        if (!existed)
-            created.push_back(it->destination);
+    // On the disk before they take the old files' places, so that a crash leaves old or new
+    // files whole, never a new name over empty blocks.
+    for (const Entry& entry : m_entries)
+        syncPath(entry.staged, entry.destination, false);
+    syncPath(m_temporary->path(), m_entries.front().destination, true);
+
+    const QFileInfo main(m_entries.front().destination);
+    const QString lockPath = QDir(m_directory).filePath(QLatin1Char('.') + main.fileName() + QStringLiteral(".lock"));
+    const CommitLock lock(lockPath);
+    Registry& r = registry();
+    const std::lock_guard guard(r.mutex);
+    if (r.abandoned)
+        throw ExportError(cannotWrite(main.filePath(), "the program is ending"));
+    r.heldLocks.insert(lockPath);
+    try {
+        // Checked again under the lock: a file may have appeared, or changed kind, since.
+        for (const Entry& entry : m_entries)
+            checkReplaceable(entry.destination, m_overwrite);
+        placeAll();
+    } catch (...) {
+        r.heldLocks.erase(lockPath);
+        throw;
     }
+    r.heldLocks.erase(lockPath);
+    syncPath(m_directory, main.filePath(), true);
     m_committed = true;
+}
+
+// The first-staged file is the one a reader opens; it goes last so that it never appears
+// before the files it refers to. A companion that replaces a file keeps the old one (a hard
+// link in the staging directory, or the file itself moved there) until the main file is in.
+void StagedFiles::placeAll()
+{
+    struct Placed {
+        QString destination;
+        QString previous;  // empty: there was nothing before
+    };
+    std::vector<Placed> placed;
+    const auto takeBack = [&placed] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            if (it->previous.isEmpty())
+                ::unlink(native(it->destination).constData());
+            else
+                std::rename(native(it->previous).constData(), native(it->destination).constData());
+        }
+    };
+    try {
+        for (std::size_t i = m_entries.size(); i-- > 0;) {
+            const Entry& entry = m_entries[i];
+            if (beforeRename)
+                beforeRename(entry.destination);
+            const QByteArray destination = native(entry.destination);
+            QString previous;
+            bool movedAway = false;
+            if (i > 0 && destinationKind(entry.destination) != DestinationKind::Missing) {
+                previous = m_temporary->filePath(QStringLiteral(".previous-%1").arg(i));
+                const QByteArray kept = native(previous);
+                if (::linkat(AT_FDCWD, destination.constData(), AT_FDCWD, kept.constData(), 0) != 0) {
+                    if (std::rename(destination.constData(), kept.constData()) != 0)
+                        throw ExportError(cannotWrite(entry.destination, std::string("cannot keep the old file: ") +
+                                                                             std::strerror(errno)));
+                    movedAway = true;
+                }
+            }
+            // rename(2) replaces an existing destination in one step, which QFile::rename does not.
+            if (std::rename(native(entry.staged).constData(), destination.constData()) != 0) {
+                const int error = errno;
+                if (movedAway)
+                    std::rename(native(previous).constData(), destination.constData());
+                throw ExportError(cannotWrite(entry.destination, std::strerror(error)));
+            }
+            placed.push_back({entry.destination, previous});
+        }
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+}
+
+void abandonAllStagedFiles()
+{
+    Registry& r = registry();
+    const std::lock_guard guard(r.mutex);
+    r.abandoned = true;
+    for (const auto& [files, path] : r.staging)
+        QDir(path).removeRecursively();
+    for (const QString& lock : r.heldLocks)
+        ::unlink(native(lock).constData());
 }
 
 }  // namespace morvex

@@ -8,6 +8,7 @@
 #include "geometry/layout/FontResolver.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace morvex {
@@ -34,9 +35,11 @@ ExportFormat exportFormatForPath(const QString& path)
     return *format;
 }
 
-TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
-                            const PrebuiltText& prebuilt, const ExportProgress& progress,
-                            const std::atomic<bool>* cancel)
+namespace {
+
+TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptions& options, const QString& path,
+                                   const PrebuiltText& prebuilt, const ExportProgress& progress,
+                                   const std::atomic<bool>* cancel)
 {
     if (shape.text.size() > kMaxExportTextLength)
         throw ExportError("the text is too long to export: " + std::to_string(shape.text.size()) +
@@ -81,6 +84,20 @@ TextExportResult exportText(const TextShape& shape, const TextExportOptions& opt
 
     result.files = writeMesh(mesh, file, path, progress);
     return result;
+}
+
+}  // namespace
+
+TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
+                            const PrebuiltText& prebuilt, const ExportProgress& progress,
+                            const std::atomic<bool>* cancel)
+{
+    try {
+        return exportTextOrThrow(shape, options, path, prebuilt, progress, cancel);
+    } catch (const std::bad_alloc&) {
+        // Said plainly: what() would be "std::bad_alloc". Nothing is written (see writeMesh).
+        throw ExportError("cannot write \"" + text(path) + "\": out of memory");
+    }
 }
 
 }  // namespace morvex

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
 namespace morvex {
 namespace {
 
@@ -20,18 +25,26 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, const QByteArray& input = {},
-                     const QString& platform = {})
+QProcessEnvironment programEnvironment(const QString& platform, const QStringList& extra = {})
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The program must choose a platform that needs no display by itself.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    process.setProcessEnvironment(env);
+    for (const QString& assignment : extra)
+        env.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+    return env;
+}
+
+ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, const QByteArray& input = {},
+                     const QString& platform = {}, const QStringList& environment = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.setProcessEnvironment(programEnvironment(platform, environment));
     process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
     if (!process.waitForStarted(10000))
         return {};
@@ -187,6 +200,133 @@ TEST(CommandLineOutput, PlatformWithoutFontsIsAFailureNotACrash)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QLatin1String("offers no fonts"))) << run.err.toStdString();
     EXPECT_EQ(test::directoryEntries(dir.path()), QStringList());
+}
+
+// An inherited display platform with no display to open does not abort the program: it needs
+// none, and runs offscreen.
+TEST(CommandLineOutput, DisplayPlatformWithoutADisplayRunsOffscreen)
+{
+    const struct {
+        const char* name;
+        QString platform;
+        QStringList environment;
+    } rows[] = {
+        {"xcb_no_display", QStringLiteral("xcb"), {}},
+        {"xcb_unreachable_display", QStringLiteral("xcb"), {QStringLiteral("DISPLAY=:9731")}},
+        {"wayland_no_compositor", QStringLiteral("wayland"), {QStringLiteral("WAYLAND_DISPLAY=morvex-none-9731")}},
+        {"wayland_then_xcb", QStringLiteral("wayland;xcb"), {QStringLiteral("DISPLAY=:9731")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const ProgramRun run = runText3d({QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("x.stl")},
+                                         dir.path(), {}, row.platform, row.environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QLatin1String("x.stl: "))) << run.out.toStdString();
+        EXPECT_EQ(test::directoryEntries(dir.path()), QStringList(QStringLiteral("x.stl")));
+    }
+}
+
+// A FIFO or device at the output path is never replaced, with --force or without; a symbolic
+// link is replaced only with --force, and then the link becomes the file and its target stays.
+TEST(CommandLineOutput, OnlyRegularFilesAndLinksAreReplaced)
+{
+    const struct {
+        const char* name;
+        const char* occupant;  // "fifo", "link", "dangling"
+        bool force;
+        int exitCode;
+        const char* message;
+    } rows[] = {
+        {"fifo", "fifo", false, 1, "it is a FIFO (named pipe)"},
+        {"fifo_force", "fifo", true, 1, "it is a FIFO (named pipe)"},
+        {"link", "link", false, 1, "already exists as a symbolic link"},
+        {"dangling_link", "dangling", false, 1, "already exists as a symbolic link"},
+        {"link_force", "link", true, 0, "out.stl: "},
+        {"dangling_link_force", "dangling", true, 0, "out.stl: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.stl"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        const std::string occupant = row.occupant;
+        if (occupant == "fifo") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+        } else {
+            if (occupant == "link") {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("target");
+            }
+            ASSERT_TRUE(QFile::link(QStringLiteral("target"), out));
+        }
+        QStringList arguments{QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("out.stl")};
+        if (row.force)
+            arguments << QStringLiteral("--force");
+        const ProgramRun run = runText3d(arguments, dir.path());
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err.toStdString();
+        EXPECT_TRUE((row.exitCode == 0 ? run.out : run.err).contains(QLatin1String(row.message)))
+            << run.out.toStdString() << run.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(out).constData(), &st), 0);
+        if (row.exitCode == 0)
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced";
+        else if (occupant == "fifo")
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        else
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        if (occupant == "link") {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("target"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target)) << "nothing written through a dangling link";
+        }
+        const QStringList left = test::directoryEntries(dir.path());
+        EXPECT_EQ(left.size(), occupant == "link" ? 2 : 1) << left.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// An export ended by SIGINT, SIGTERM or SIGHUP while it writes leaves nothing behind: no file,
+// no staging directory, no lock file; the program ends by that signal.
+TEST(CommandLineOutput, InterruptedExportLeavesNothing)
+{
+    // Long enough that the staging directory is there for a while: 10,000 characters of OBJ.
+    QByteArray input;
+    for (int line = 0; line < 100; ++line)
+        input += QByteArray(99, "MWBO"[line % 4]) + '\n';
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        QTemporaryDir dir;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessEnvironment(programEnvironment({}));
+        // The signals as a shell would leave them, whatever this test inherited.
+        process.setChildProcessModifier([] {
+            for (const int s : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(s, SIG_DFL);
+        });
+        process.start(QStringLiteral(MORVEX_TEXT3D_PATH),
+                      {QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("big.obj"), QStringLiteral("--height"),
+                       QStringLiteral("2")});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        bool staged = false;
+        for (int i = 0; i < 12000 && !staged && process.state() == QProcess::Running; ++i) {
+            staged = !test::directoryEntries(dir.path()).isEmpty();
+            if (!staged)
+                process.waitForFinished(5);
+        }
+        ASSERT_TRUE(staged) << "the export finished before it could be interrupted: "
+                            << process.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), number);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), number);
+        EXPECT_EQ(test::directoryEntries(dir.path()), QStringList());
+    }
 }
 
 TEST(CommandLineOutput, BackslashNStartsALine)

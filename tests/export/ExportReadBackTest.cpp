@@ -10,12 +10,17 @@
 #include "export/TextExport.h"
 #include "geometry/TextGeometryBuilder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace morvex {
 namespace {
@@ -154,6 +159,68 @@ TEST_P(StlSolidTest, ReadBackIsClosedManifoldWithPositiveVolume)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StlSolidTest, ::testing::ValuesIn(kSolids),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The OBJ read as a slicer reads it: by its own v indices, with no welding. Each position is
+// written once, and every edge between two of them belongs to exactly two faces, once each way,
+// so the faces make the same closed solid as the STL.
+class ObjSolidTest : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(ObjSolidTest, SharedPositionsMakeAClosedSolid)
+{
+    const TextMesh emMesh = test::sampleTextMesh(QString::fromUtf8(GetParam().text));
+    ExportOptions options;
+    options.format = ExportFormat::Obj;
+    options.millimetresPerEm = 14.0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("solid.obj"));
+    writeMesh(emMesh, options, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+
+    std::set<QByteArray> positions;
+    std::size_t positionCount = 0;
+    std::size_t normalCount = 0;
+    std::vector<std::array<long, 3>> faces;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.front() == "v") {
+            ++positionCount;
+            EXPECT_TRUE(positions.insert(line).second) << "position written twice: " << line.toStdString();
+        } else if (parts.front() == "vn") {
+            ++normalCount;
+        } else if (parts.front() == "f") {
+            ASSERT_EQ(parts.size(), 4) << line.toStdString();
+            std::array<long, 3> face{};
+            for (int k = 0; k < 3; ++k) {
+                const QList<QByteArray> refs = parts[k + 1].split('/');
+                ASSERT_EQ(refs.size(), 3) << "v//vn expected: " << line.toStdString();
+                face[k] = refs[0].toLong();
+                const long normal = refs[2].toLong();
+                ASSERT_TRUE(face[k] >= 1 && face[k] <= static_cast<long>(positionCount)) << line.toStdString();
+                ASSERT_TRUE(normal >= 1 && normal <= static_cast<long>(normalCount)) << line.toStdString();
+            }
+            faces.push_back(face);
+        }
+    }
+    ASSERT_EQ(faces.size(), emMesh.indices.size() / 3);
+
+    std::map<std::pair<long, long>, int> directed;
+    for (const auto& f : faces) {
+        ASSERT_TRUE(f[0] != f[1] && f[1] != f[2] && f[0] != f[2]) << "a face with a repeated corner";
+        for (int k = 0; k < 3; ++k)
+            ++directed[{f[k], f[(k + 1) % 3]}];
+    }
+    for (const auto& [edge, count] : directed) {
+        const auto reverse = directed.find({edge.second, edge.first});
+        ASSERT_EQ(count, 1) << "edge " << edge.first << "-" << edge.second << " runs one way in " << count << " faces";
+        ASSERT_TRUE(reverse != directed.end())
+            << "edge " << edge.first << "-" << edge.second << " belongs to one face only";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ObjSolidTest, ::testing::ValuesIn(kSolids),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportScale, CapitalHeightSetsTheHeightOfH)

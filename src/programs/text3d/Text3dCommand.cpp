@@ -1,6 +1,7 @@
 #include "programs/text3d/Text3dCommand.h"
 
 #include "export/ExportError.h"
+#include "export/StagedFiles.h"
 #include "programs/text3d/FamilyMatches.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
@@ -45,10 +46,17 @@ QString textOf(const Text3dRequest& request)
     return result;
 }
 
-void checkNotThere(const QString& path)
+// Only a regular file or a symbolic link is ever replaced, and only with --force; the link
+// itself then becomes the new file, its target is left alone.
+void checkOutputPath(const QString& path, bool force)
 {
-    if (QFileInfo::exists(path))
+    const DestinationKind kind = destinationKind(path);
+    if (kind == DestinationKind::RegularFile && !force)
         throw Text3dFailure("\"" + text(path) + "\" already exists (--force replaces it)");
+    if (kind == DestinationKind::SymbolicLink && !force)
+        throw Text3dFailure("\"" + text(path) +
+                            "\" already exists as a symbolic link (--force replaces the link, not what it points to)");
+    morvex::checkReplaceable(path, true);
 }
 
 // Fails before any mesh work when the files could not be written anyway.
@@ -62,14 +70,10 @@ void checkDestination(const Text3dRequest& request)
     if (!dir.isDir())
         throw Text3dFailure("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
                             "\" is not a directory");
-    if (file.isDir())
-        throw Text3dFailure("cannot write \"" + text(request.output) + "\": it is a directory");
-    if (!request.force) {
-        checkNotThere(request.output);
-        const QString companion = companionPath(request.format, request.output);
-        if (!companion.isEmpty())
-            checkNotThere(companion);
-    }
+    checkOutputPath(request.output, request.force);
+    const QString companion = companionPath(request.format, request.output);
+    if (!companion.isEmpty())
+        checkOutputPath(companion, request.force);
 }
 
 ResolvedFont chooseFont(const Text3dRequest& request, QTextStream& err)

@@ -1,6 +1,7 @@
 // morvex-text3d: text in, a closed 3D mesh file out (STL, OBJ, glTF). Needs no display.
 
 #include "programs/text3d/CommandLine.h"
+#include "programs/text3d/ProgramEnvironment.h"
 #include "programs/text3d/Text3dCommand.h"
 
 #include <morvex/MorvexVersion.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -33,9 +35,10 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts: every thread inherits the blocked signals.
+    morvex::text3d::endCleanlyOnSignals();
     // Fonts need a GUI application; the offscreen platform gives one without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvex::text3d::chooseQtPlatform();
     qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvex-text3d"));
@@ -63,6 +66,9 @@ int main(int argc, char* argv[])
     }
     try {
         morvex::text3d::runText3d(parsed.request, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "morvex-text3d: out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "morvex-text3d: " << oneLine(e.what()) << '\n';
         return 1;
