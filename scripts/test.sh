@@ -2,6 +2,9 @@
 # Installs what is missing, builds and runs the tests. With no stage named it runs them all,
 # in this order (what .ci/run does):
 #   --normal      a normal build (build/) and every test
+#   --desktop-fonts  every test of the normal build again, with the fonts of a typical desktop
+#                 added (Noto core, extra and CJK, Liberation, TeX Gyre: with-desktop-fonts.sh),
+#                 so that no test counts on a font being missing
 #   --sanitizers  a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #                 and every test
 #   --fuzz        the fuzzers, saved state and text to mesh, each for a bounded time
@@ -17,16 +20,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-usage="usage: scripts/test.sh [--normal | --quick] [--sanitizers] [--fuzz] [--package] [--help]"
+usage="usage: scripts/test.sh [--normal | --quick] [--desktop-fonts] [--sanitizers] [--fuzz] [--package] [--help]"
 
-normal=0 quick=0 sanitizers=0 fuzz=0 package=0
+normal=0 quick=0 desktop_fonts=0 sanitizers=0 fuzz=0 package=0
 if [ $# -eq 0 ]; then
-    normal=1 sanitizers=1 fuzz=1 package=1
+    normal=1 desktop_fonts=1 sanitizers=1 fuzz=1 package=1
 fi
 for arg in "$@"; do
     case "$arg" in
     --normal) normal=1 ;;
     --quick) quick=1 ;;
+    --desktop-fonts) desktop_fonts=1 ;;
     --sanitizers) sanitizers=1 ;;
     --fuzz) fuzz=1 ;;
     --package) package=1 ;;
@@ -50,7 +54,7 @@ run_tests() {
     ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"
 }
 
-if [ "$normal" -eq 1 ] || [ "$quick" -eq 1 ] || [ "$package" -eq 1 ]; then
+if [ "$normal" -eq 1 ] || [ "$quick" -eq 1 ] || [ "$desktop_fonts" -eq 1 ] || [ "$package" -eq 1 ]; then
     echo "== normal build"
     bash scripts/build.sh build -DBUILD_TESTING=ON
 fi
@@ -60,6 +64,11 @@ if [ "$normal" -eq 1 ]; then
 elif [ "$quick" -eq 1 ]; then
     echo "== the unit tests of the normal build"
     run_tests build -L unit
+fi
+if [ "$desktop_fonts" -eq 1 ]; then
+    echo "== every test of the normal build, with a desktop's fonts"
+    bash scripts/with-desktop-fonts.sh build/desktop-fonts \
+        ctest --test-dir build --output-on-failure --timeout 300 --parallel "$(nproc)"
 fi
 
 if [ "$sanitizers" -eq 1 ]; then
