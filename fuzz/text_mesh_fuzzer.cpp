@@ -14,7 +14,6 @@
 #include "geometry/cache/GlyphMeshCache.h"
 #include "TextFuzzInput.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/TextMeshBuilder.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -126,7 +125,7 @@ Cost buildAndCheck(const TextShape& shape)
         const TextGeometry geometry = buildTextGeometry(shape);
         cost.meshVertices = checkGeometry(geometry, shape.text.size());
         if (geometry.vertexCount() <= kMaxFlattenedVertices)
-            checkMesh(buildTextMesh(shape));
+            checkMesh(buildTextGeometry(shape).flatten());
     } catch (const GeometryError&) {
     }
     cost.seconds = threadCpuSeconds() - start;

@@ -2,7 +2,8 @@
 // and written (to a temporary directory, replacing the last run's file). One more case times
 // the whole command's work from text to file.
 
-#include "export/ExportSource.h"
+#include "export/CapitalHeight.h"
+#include "support/TextMeshes.h"
 #include "geometry/layout/FontResolver.h"
 #include "export/MeshSummary.h"
 #include "export/MeshWriter.h"

@@ -1,4 +1,4 @@
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 #include "support/Benchmarks.h"
 #include "support/QtTests.h"
 

@@ -1,4 +1,4 @@
-#include "export/ExportSource.h"
+#include "export/CapitalHeight.h"
 
 #include <QPainterPath>
 

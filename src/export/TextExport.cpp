@@ -2,7 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/ExportError.h"
-#include "export/ExportSource.h"
+#include "export/CapitalHeight.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"

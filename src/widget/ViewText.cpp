@@ -2,7 +2,7 @@
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/TextMeshBuilder.h"
+#include "geometry/layout/FontResolver.h"
 
 namespace morvex {
 
@@ -27,16 +27,6 @@ TextShape viewTextShape(const TextViewProperties& properties)
     shape.profile.bevelSegments = properties.integer(Property::BevelSegments);
     shape.profile.smoothAngleDegrees = properties.number(Property::SmoothAngle);
     return shape;
-}
-
-TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel)
-{
-    return buildTextGeometry(viewTextShape(properties), cancel);
-}
-
-TextMesh buildViewMesh(const TextViewProperties& properties)
-{
-    return buildTextMesh(viewTextShape(properties));
 }
 
 QString drawnFaceName(const TextViewProperties& properties)

@@ -17,10 +17,6 @@ namespace morvex {
 
 TextShape viewTextShape(const TextViewProperties& properties);
 
-// May run on a worker thread with a copy of the properties; see buildTextGeometry.
-TextGeometry buildViewGeometry(const TextViewProperties& properties, const std::atomic<bool>* cancel = nullptr);
-
-TextMesh buildViewMesh(const TextViewProperties& properties);
 // Empty when no installed font can draw text.
 QString drawnFaceName(const TextViewProperties& properties);
 

@@ -3,7 +3,8 @@
 #include "ExportTestSupport.h"
 
 #include "export/ExportError.h"
-#include "export/ExportSource.h"
+#include "export/CapitalHeight.h"
+#include "support/TextMeshes.h"
 #include "geometry/layout/FontResolver.h"
 #include "export/FileUnits.h"
 #include "export/MeshWriter.h"

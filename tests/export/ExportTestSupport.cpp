@@ -1,6 +1,6 @@
 #include "ExportTestSupport.h"
 
-#include "export/ExportSource.h"
+#include "support/TextMeshes.h"
 #include "geometry/layout/TextShape.h"
 #include "support/Bounds.h"
 

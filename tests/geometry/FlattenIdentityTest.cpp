@@ -1,7 +1,7 @@
 #include "ReferenceTextOutliner.h"
 #include "TestFonts.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "geometry/layout/FontResolver.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 
 #include <QFontDatabase>
 

@@ -3,7 +3,7 @@
 #include "geometry/layout/FontResolver.h"
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 #include "support/NoFonts.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "MeshChecks.h"
 #include "geometry/solid/MeshExtruder.h"
 #include "TestFonts.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
 

@@ -1,6 +1,6 @@
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 
 #include <gtest/gtest.h>
 

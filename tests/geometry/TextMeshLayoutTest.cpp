@@ -1,7 +1,7 @@
 #include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 #include "support/Bounds.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "geometry/layout/TextShape.h"
 #include "model/TextViewProperties.h"
 #include "widget/ViewText.h"
+#include "support/ViewMeshes.h"
 
 namespace morvex::test {
 

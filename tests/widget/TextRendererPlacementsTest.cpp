@@ -12,6 +12,7 @@
 #include "gl/RenderContext.h"
 #include "gl/TextRenderer.h"
 #include "widget/ViewScene.h"
+#include "support/ViewMeshes.h"
 
 #include <gtest/gtest.h>
 

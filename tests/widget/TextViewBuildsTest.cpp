@@ -8,6 +8,7 @@
 #include "support/DisplayTests.h"
 #include "support/ViewPixels.h"
 #include "widget/ViewText.h"
+#include "support/ViewMeshes.h"
 
 #include <morvex/TextView.h>
 

@@ -8,6 +8,7 @@
 #include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
 #include "widget/ViewScene.h"
+#include "support/ViewMeshes.h"
 
 #include <morvex/TextView.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/TextMeshBuilder.h"
+#include "support/TextMeshes.h"
 
 #include "geometry/outline/ContourSet.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -25,6 +25,12 @@ TextMesh centred(const TextGeometry& geometry)
 }
 
 }  // namespace
+
+TextMesh exportTextMesh(const TextShape& shape)
+{
+    // The same glyph solids the view draws, placed on the page and joined into one mesh.
+    return buildTextGeometry(shape).flatten();
+}
 
 TextMesh buildTextMesh(const TextShape& shape)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The text as one closed, centred mesh, for callers that want a single TextMesh (export, tests):
+// Texts as single meshes, for tests and benchmarks. The text as one closed, centred mesh:
 // buildTextGeometry's placements flattened and moved so that the bounds are centred on the
 // origin in x and y, to within half a step of the geometry grid. Units are em, y up, viewer on +Z.
 
@@ -11,6 +11,13 @@
 #include <QRawFont>
 
 namespace morvex {
+
+// The closed mesh of a text as files hold it, in em units and page layout: the first base line
+// on y = 0, lines from x = 0 down, each placed by shape.alignment inside the widest line, the
+// caps first (TextMesh::faceIndexCount): what the export entry point writes, before it is moved
+// into millimetres. Needs a QGuiApplication; throws GeometryError.
+TextMesh exportTextMesh(const TextShape& shape);
+
 
 // Resolves shape.font (see resolveFont) and builds the mesh. Needs a QGuiApplication.
 TextMesh buildTextMesh(const TextShape& shape);
