@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <thread>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -177,12 +177,15 @@ TEST(TextLibraryThreads, TwoThreadsBuildingAtOnceAgree)
 {
     TextDescription d = describe(QStringLiteral("Threads \u00e9\u00e8 \u4e2d\u6587 agree"));
     d.bevelSize = d.bevelDepth = 0.01;
+    // Qt threads, whose end Qt sees: the library drops a thread's font caches when it ends.
     TextMeshData results[2];
-    std::thread threads[2];
-    for (int i = 0; i < 2; ++i)
-        threads[i] = std::thread([&, i] { results[i] = morvex::buildText(d).mesh(); });
-    for (std::thread& t : threads)
-        t.join();
+    std::unique_ptr<QThread> threads[2];
+    for (int i = 0; i < 2; ++i) {
+        threads[i].reset(QThread::create([&, i] { results[i] = morvex::buildText(d).mesh(); }));
+        threads[i]->start();
+    }
+    for (auto& t : threads)
+        t->wait();
     EXPECT_FALSE(results[0].indices.empty());
     EXPECT_EQ(results[0].indices, results[1].indices);
     EXPECT_EQ(results[0].positions, results[1].positions);
