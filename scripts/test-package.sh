@@ -45,9 +45,12 @@ done
     echo "test-package: morvex-view's includedir holds no morvex/TextView.h" >&2
     exit 1
 }
-# The text library needs neither widgets nor OpenGL.
-if ldd "$(dirname "$lib")/libmorvex-text.so.1" | grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.' >&2; then
-    echo "test-package: libmorvex-text links widgets or OpenGL" >&2
+# The text library needs no widgets and no GL context: what it links itself is neither Qt
+# Widgets nor Qt's OpenGL module nor a GL library. (Its tessellator comes from GLU, which links
+# the GL dispatch library but is never given a context; QtGui brings EGL and GLX of its own.)
+if readelf -d "$(dirname "$lib")/libmorvex-text.so.1" | grep NEEDED |
+    grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.|libGLX|libEGL|libOpenGL' >&2; then
+    echo "test-package: libmorvex-text links widgets or a GL driver" >&2
     exit 1
 fi
 

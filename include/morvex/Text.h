@@ -1,7 +1,8 @@
 #pragma once
 
-// Morvex::Text: a text as closed, extruded, optionally bevelled 3D solids, without widgets or
-// OpenGL. Needs a QGuiApplication (for fonts) and nothing else; builds in C++17 and later.
+// Morvex::Text: a text as closed, extruded, optionally bevelled 3D solids, without widgets, a
+// display or a GL context. Needs a QGuiApplication (for fonts; the offscreen platform will do);
+// builds in C++17 and later.
 //
 //     morvex::TextDescription d;
 //     d.text = QStringLiteral("Hello\nworld");
@@ -158,8 +159,7 @@ MORVEX_TEXT_EXPORT TextSolid buildText(const TextDescription& description);
 
 // Builds the text on Qt's global thread pool. The future holds the solid, or the TextError as
 // its exception (QFuture::result() rethrows it). future.cancel() stops the build at its next
-// check once the application's event loop has run (a cancel before the build starts stops it
-// at once); a cancelled future holds no result.
+// check (per line and per group of glyphs); a cancelled future holds no result.
 MORVEX_TEXT_EXPORT QFuture<TextSolid> buildTextAsync(const TextDescription& description);
 
 } // namespace morvex

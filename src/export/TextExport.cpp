@@ -39,7 +39,7 @@ namespace {
 
 TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptions& options, const QString& path,
                                    const PrebuiltText& prebuilt, const ExportProgress& progress,
-                                   const std::atomic<bool>* cancel)
+                                   const BuildCancel& cancel)
 {
     if (shape.text.size() > kMaxExportTextLength)
         throw ExportError("the text is too long to export: " + std::to_string(shape.text.size()) +
@@ -90,7 +90,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
 
 TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
                             const PrebuiltText& prebuilt, const ExportProgress& progress,
-                            const std::atomic<bool>* cancel)
+                            const BuildCancel& cancel)
 {
     try {
         return exportTextOrThrow(shape, options, path, prebuilt, progress, cancel);

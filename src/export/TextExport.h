@@ -4,6 +4,7 @@
 // text library all come here. The font is resolved once, the geometry is built (or taken as
 // the caller already holds it), checked against the limits and written through writeMesh.
 
+#include "geometry/BuildCancel.h"
 #include "export/ExportOptions.h"
 #include "export/MeshSummary.h"
 #include "export/MeshWriter.h"
@@ -47,7 +48,7 @@ struct PrebuiltText {
 // shape or BuildCancelledError when `cancel` is set. Needs a QGuiApplication; any thread.
 TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
                             const PrebuiltText& prebuilt = {}, const ExportProgress& progress = {},
-                            const std::atomic<bool>* cancel = nullptr);
+                            const BuildCancel& cancel = {});
 
 // The format named by path's extension; throws ExportError naming the path when it names none.
 ExportFormat exportFormatForPath(const QString& path);

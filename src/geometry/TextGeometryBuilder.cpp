@@ -8,7 +8,7 @@
 namespace morvex {
 namespace {
 
-TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const std::atomic<bool>* cancel)
+TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)
 {
     const TextLayout layout = layOutText(shape, faces, cancel);
     return assembleTextGeometry(shape, layout, cancel);
@@ -16,7 +16,7 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const s
 
 }  // namespace
 
-TextGeometry buildTextGeometry(const TextShape& shape, const std::atomic<bool>* cancel)
+TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel)
 {
     validateShape(shape, "buildTextGeometry");
     registerThreadCleanup();
@@ -24,7 +24,7 @@ TextGeometry buildTextGeometry(const TextShape& shape, const std::atomic<bool>* 
     return buildWith(shape, LayoutFaces{resolved.rawFont, resolved.layoutFont}, cancel);
 }
 
-TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const std::atomic<bool>* cancel)
+TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel)
 {
     validateShape(shape, "buildTextGeometry");
     if (!face.isValid())

@@ -10,6 +10,7 @@
 // overlaps them as solids of its own. Units are em, the first baseline at y = 0, lines going
 // down; the view centres the result with TextGeometry::centre().
 
+#include "geometry/BuildCancel.h"
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextLayouter.h"
 #include "geometry/layout/TextShape.h"
@@ -26,11 +27,11 @@ inline constexpr std::size_t kMaxClusterMembers = 64;
 // other installed faces. Throws GeometryError for a bad shape, NoFontError when no font is
 // installed, and BuildCancelledError as soon as it sees `cancel` set (checked per line and
 // per group of glyphs). Safe on any thread while a QGuiApplication exists.
-TextGeometry buildTextGeometry(const TextShape& shape, const std::atomic<bool>* cancel = nullptr);
+TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel = {});
 
 // Lays out in an explicit face with no fallback; shape.font's family, weight and italic are
 // not used, its underline and strikethrough flags are.
-TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const std::atomic<bool>* cancel = nullptr);
+TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel = {});
 
 // Drops this thread's resolved fonts, laid-out lines and face handles. Runs by itself when a
 // QThread that built geometry finishes and when the application is torn down.

@@ -5,6 +5,8 @@
 
 #include <QMatrix4x4>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -17,8 +19,22 @@ void grow(QVector3D& lo, QVector3D& hi, const QVector3D& p)
     hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
 }
 
+// Bounds of nothing, as the header says: min > max.
 const QVector3D kEmptyMin(1.0f, 1.0f, 1.0f);
 const QVector3D kEmptyMax(0.0f, 0.0f, 0.0f);
+// Where bounds start before they grow.
+constexpr float kFar = std::numeric_limits<float>::max();
+const QVector3D kGrowMin(kFar, kFar, kFar);
+const QVector3D kGrowMax(-kFar, -kFar, -kFar);
+
+// Bounds that grew from nothing are the empty ones.
+void settle(QVector3D& lo, QVector3D& hi)
+{
+    if (lo.x() > hi.x()) {
+        lo = kEmptyMin;
+        hi = kEmptyMax;
+    }
+}
 
 const TextSolid::Data& emptyData()
 {
@@ -55,6 +71,12 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
     out.boundsMax = kEmptyMax;
     if (geometry.empty() || characters == 0)
         return out;
+    out.boundsMin = kGrowMin;
+    out.boundsMax = kGrowMax;
+    for (CharacterMesh& c : out.characters) {
+        c.boundsMin = kGrowMin;
+        c.boundsMax = kGrowMax;
+    }
 
     // Which character each triangle belongs to, placement by placement: a placement of one
     // glyph gives all its triangles to its first character; a merged cluster shares them out
@@ -141,6 +163,9 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
     place(sides, sideCount, faceIndices, &CharacterMesh::sides);
     out.faces = {0, faceIndices};
     out.sides = {faceIndices, static_cast<std::uint32_t>(sides.size() * 3)};
+    settle(out.boundsMin, out.boundsMax);
+    for (CharacterMesh& c : out.characters)
+        settle(c.boundsMin, c.boundsMax);
     return out;
 }
 

@@ -16,7 +16,7 @@ bool buildsInBackground(const TextShape& shape)
     return shape.text.size() > kBackgroundBuildLength;
 }
 
-GeometryOutcome buildGeometryOutcome(const TextShape& shape, const std::atomic<bool>* cancel)
+GeometryOutcome buildGeometryOutcome(const TextShape& shape, const BuildCancel& cancel)
 {
     using Kind = GeometryOutcome::Kind;
     GeometryOutcome outcome;

@@ -5,6 +5,7 @@
 // builder stops at its next check); a caller that needs the current text now waits for it,
 // and takes it over if the pool has not started it yet.
 
+#include "geometry/BuildCancel.h"
 #include "geometry/TextGeometry.h"
 #include "scene/InstanceBatches.h"
 #include "geometry/layout/TextShape.h"
@@ -34,7 +35,7 @@ inline constexpr int kBackgroundBuildLength = 200;
 bool buildsInBackground(const TextShape& shape);
 
 // Builds on this thread. Never throws: every failure becomes an outcome.
-GeometryOutcome buildGeometryOutcome(const TextShape& shape, const std::atomic<bool>* cancel = nullptr);
+GeometryOutcome buildGeometryOutcome(const TextShape& shape, const BuildCancel& cancel = {});
 
 class GeometryBuild {
 public:

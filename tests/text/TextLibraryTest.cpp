@@ -84,6 +84,36 @@ void expectCharactersTile(const TextMeshData& m)
         EXPECT_GE(c.sides.first, m.sides.first);
         EXPECT_LE(c.sides.first + c.sides.count, m.sides.first + m.sides.count);
     }
+    // Each character's box, and the mesh's, is the box of its own triangles' corners.
+    QVector3D allMin(INFINITY, INFINITY, INFINITY);
+    QVector3D allMax(-INFINITY, -INFINITY, -INFINITY);
+    for (const morvex::CharacterMesh& c : m.characters) {
+        QVector3D lo(INFINITY, INFINITY, INFINITY);
+        QVector3D hi(-INFINITY, -INFINITY, -INFINITY);
+        for (const morvex::IndexRange& r : {c.faces, c.sides})
+            for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
+                const QVector3D p(m.positions[3 * m.indices[i]], m.positions[3 * m.indices[i] + 1],
+                                  m.positions[3 * m.indices[i] + 2]);
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], p[k]);
+                    hi[k] = std::max(hi[k], p[k]);
+                }
+            }
+        if (c.faces.count + c.sides.count == 0) {
+            EXPECT_GT(c.boundsMin.x(), c.boundsMax.x()) << "a character that draws nothing has an empty box";
+            continue;
+        }
+        EXPECT_EQ(c.boundsMin, lo);
+        EXPECT_EQ(c.boundsMax, hi);
+        for (int k = 0; k < 3; ++k) {
+            allMin[k] = std::min(allMin[k], lo[k]);
+            allMax[k] = std::max(allMax[k], hi[k]);
+        }
+    }
+    if (!m.indices.empty()) {
+        EXPECT_EQ(m.boundsMin, allMin);
+        EXPECT_EQ(m.boundsMax, allMax);
+    }
     std::sort(ranges.begin(), ranges.end());
     std::uint32_t at = 0;
     for (const auto& [first, count] : ranges) {

@@ -57,7 +57,7 @@ std::int64_t gridSteps(double v)
 
 class GeometryAssembler {
 public:
-    GeometryAssembler(const TextShape& shape, const std::atomic<bool>* cancel)
+    GeometryAssembler(const TextShape& shape, const BuildCancel& cancel)
         : m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
           m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
@@ -78,7 +78,7 @@ private:
 
     void checkCancelled() const
     {
-        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+        if (m_cancel.requested())
             throw BuildCancelledError("buildTextGeometry: cancelled");
     }
 
@@ -371,7 +371,7 @@ private:
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     int m_quality = 5;
     ExtrusionProfile m_profile;
-    const std::atomic<bool>* m_cancel = nullptr;
+    BuildCancel m_cancel;
     bool m_underline = false;
     bool m_strike = false;
     std::vector<PageItem> m_items;
@@ -382,7 +382,7 @@ private:
 
 }  // namespace
 
-TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const std::atomic<bool>* cancel)
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel)
 {
     return GeometryAssembler(shape, cancel).build(layout);
 }

@@ -4,6 +4,7 @@
 // that touch are grouped (Grouping) and each group is merged into one solid as far as a merge
 // may grow (MergeSize); meshes come from the shared GlyphMeshCache.
 
+#include "geometry/BuildCancel.h"
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextLayouter.h"
 #include "geometry/layout/TextShape.h"
@@ -14,6 +15,6 @@ namespace morvex {
 
 // Throws BuildCancelledError as soon as it sees `cancel` set (checked per line and per group
 // of glyphs).
-TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const std::atomic<bool>* cancel);
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel);
 
 }  // namespace morvex

@@ -3,6 +3,7 @@
 // The settings that every Qt text layout of one build shares: the faces, the letter spacing,
 // the key prefix of the piece cache and the cancel flag.
 
+#include "geometry/BuildCancel.h"
 #include "geometry/GeometryError.h"
 #include "geometry/layout/FontResolver.h"
 #include "geometry/layout/TextLayouter.h"
@@ -25,11 +26,11 @@ struct LayoutContext {
     double letterSpacing = 0.0;     // em
     double emScale = 1.0 / kOutlinePixelSize;
     QString cacheKeyPrefix;
-    const std::atomic<bool>* cancel = nullptr;
+    BuildCancel cancel;
 
     void checkCancelled() const
     {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+        if (cancel.requested())
             throw BuildCancelledError("layOutText: cancelled");
     }
 };

@@ -109,7 +109,7 @@ void splitLines(QStringView text, std::vector<QStringView>& lines)
     lines.push_back(text.mid(start));
 }
 
-TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const std::atomic<bool>* cancel)
+TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)
 {
     validateShape(shape, "layOutText");
     if (!faces.primary.isValid())

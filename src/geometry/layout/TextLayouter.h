@@ -6,6 +6,7 @@
 // boundaries when asked, and a word longer than the width breaks anywhere. Every glyph keeps
 // the UTF-16 range of the characters it draws. Units are em, y up; no widgets, no GL.
 
+#include "geometry/BuildCancel.h"
 #include "base/Limits.h"
 #include "geometry/layout/FaceIdentity.h"
 #include "geometry/layout/LineDecoration.h"
@@ -64,7 +65,7 @@ struct LayoutFaces {
 
 // Lays the text out. Checks `cancel` between lines and pieces of long lines and throws
 // BuildCancelledError when it is set. Safe on any thread; needs a QGuiApplication.
-TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const std::atomic<bool>* cancel = nullptr);
+TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel = {});
 
 // Splits at CR, LF, CR LF, U+2028 and U+2029; `lines` gets one entry per line, empty ones too.
 void splitLines(QStringView text, std::vector<QStringView>& lines);
