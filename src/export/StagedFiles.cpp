@@ -211,24 +211,26 @@ StagedFiles::StagedFiles(const QString& directory, bool overwrite)
     if (!dir.isDir())
         throw ExportError("cannot write into \"" + text(m_directory) + "\": it is not a directory");
     removeStaleStaging(m_directory);
+    // Made and registered under the registry's lock, so that a signal's abandonAllStagedFiles()
+    // sees every staging directory that exists.
+    Registry& r = registry();
+    const std::lock_guard guard(r.mutex);
+    if (r.abandoned)
+        throw ExportError("cannot write into \"" + text(m_directory) + "\": the program is ending");
     const QString pattern = kStagingPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX");
     m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(pattern));
     if (!m_temporary->isValid())
         throw ExportError("cannot write into the directory \"" + text(m_directory) + "\": " +
                           text(m_temporary->errorString()));
-    Registry& r = registry();
-    const std::lock_guard guard(r.mutex);
-    if (r.abandoned) {
-        m_temporary.reset();
-        throw ExportError("cannot write into \"" + text(m_directory) + "\": the program is ending");
-    }
     r.staging[this] = m_temporary->path();
 }
 
 StagedFiles::~StagedFiles()
 {
+    // Removed while still registered, for the same reason.
     Registry& r = registry();
     const std::lock_guard guard(r.mutex);
+    m_temporary.reset();
     r.staging.erase(this);
 }
 
