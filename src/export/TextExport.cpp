@@ -19,12 +19,12 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
+} // namespace
+
 QString millimetres(double value)
 {
     return QString::number(value, 'f', value < 10.0 ? 2 : 1);
 }
-
-} // namespace
 
 ExportFormat exportFormatForPath(const QString& path)
 {

@@ -50,6 +50,9 @@ TextExportResult exportText(const TextShape& shape, const TextExportOptions& opt
                             const PrebuiltText& prebuilt = {}, const ExportProgress& progress = {},
                             const BuildCancel& cancel = {});
 
+// A length in millimetres as summaries and messages show it: two decimals below 10 mm, one above.
+QString millimetres(double value);
+
 // The format named by path's extension; throws ExportError naming the path when it names none.
 ExportFormat exportFormatForPath(const QString& path);
 

@@ -111,11 +111,6 @@ TextShape shapeFor(const Text3dRequest& request, const QString& text)
     return shape;
 }
 
-QString millimetres(double value)
-{
-    return QString::number(value, 'f', value < 10.0 ? 2 : 1);
-}
-
 }  // namespace
 
 void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
