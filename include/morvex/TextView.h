@@ -28,7 +28,7 @@
 //   lineSpacing      outside 0.1 .. 10 (a factor of the font's line height)
 //   letterSpacing    outside -1 .. 10 em
 //   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
-// text, lighting, transparent, backgroundImage (a null image: none) and sideColor (an
+// text, lighting, transparent, fit, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
 //
 // Long texts: a text of up to a couple of hundred characters is laid out and built at the
@@ -91,6 +91,7 @@ class MORVEX_VIEW_EXPORT TextView : public QWidget {
     Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
     Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
     Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
+    Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
 
 public:
     explicit TextView(QWidget* parent = nullptr);
@@ -139,6 +140,10 @@ public:
     double letterSpacing() const;
     // Lines longer than this (in em) break between words; 0 for no wrapping.
     double wrapWidth() const;
+    // Whether the text is scaled to fill the view (a thin margin stays free), whatever its length
+    // and font size: on top of scale, about position, for the text as it is turned in each frame.
+    // False by default: the font's size and position decide, and a long text runs off the edges.
+    bool fit() const;
 
     // Whether frames are drawn with OpenGL (tries to set it up on first use). Without it the
     // view says so in its rectangle and its properties keep working.
@@ -162,10 +167,20 @@ public:
     // Writes the text as the view shows it (font, extrusion, bevels, lines; the foreground
     // colour on the faces and sideColor, or the foreground, on the sides) to a mesh file in
     // the format its extension names: .stl, .obj (with its .mtl), .glb or .gltf (with its
-    // .bin). Capitals are 10 mm high; rotation, position and scale are not applied. Never
-    // throws: on failure it logs, leaves no half-written file, returns false and puts the
-    // reason in *error.
+    // .bin). Capitals are 10 mm high; rotation, position and scale are not applied. The
+    // geometry written is the one the view draws (a build under way is waited for, not
+    // repeated). Never throws: on failure it logs, leaves no half-written file, returns false
+    // and puts the reason in *error.
     bool saveMesh(const QString& path, QString* error = nullptr) const;
+    // How saveMesh writes: the size of the letters, and a bound on the work.
+    struct MeshFileOptions {
+        double capitalHeightMm = 10.0; // height of the capital letters in the file, above 0
+        // More triangles than this are refused before anything is written, so that the time
+        // and memory a save takes stay bounded (a bevelled page of text makes millions);
+        // 0: no bound. triangleCount() says what the current text makes.
+        std::size_t maxTriangles = 0;
+    };
+    bool saveMesh(const QString& path, const MeshFileOptions& options, QString* error = nullptr) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -194,6 +209,7 @@ public Q_SLOTS:
     void setLineSpacing(double factor);
     void setLetterSpacing(double em);
     void setWrapWidth(double em);
+    void setFit(bool fit);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -219,6 +235,7 @@ Q_SIGNALS:
     void lineSpacingChanged(double factor);
     void letterSpacingChanged(double em);
     void wrapWidthChanged(double em);
+    void fitChanged(bool fit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "geometry/MeshPicking.h"
 
+#include "geometry/PlacementTree.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -108,52 +110,108 @@ void meshBounds(const TextMesh& mesh, QVector3D& boundsMin, QVector3D& boundsMax
     boundsMax = hi;
 }
 
-std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, const QMatrix4x4& toRaySpace,
-                                                const Ray& ray)
-{
-    std::optional<PlacementHit> best;
-    Ray search = ray;
-    std::vector<QVector3D> mapped;
-    for (std::size_t i = 0; i < geometry.placements.size(); ++i) {
-        const GlyphPlacement& placement = geometry.placements[i];
-        if (!placement.mesh)
-            continue;
-        const TextMesh& mesh = placement.mesh->mesh;
-        QVector3D lo, hi;
-        meshBounds(mesh, lo, hi);
-        if (lo.x() > hi.x())
-            continue;
-        const QVector3D offset(static_cast<float>(placement.dx), static_cast<float>(placement.dy), 0.0f);
-        // The placement's box in ray space: the bounds of its mapped corners.
-        QVector3D boxLo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                        std::numeric_limits<float>::max());
-        QVector3D boxHi = -boxLo;
-        for (int corner = 0; corner < 8; ++corner) {
-            const QVector3D p = toRaySpace.map(QVector3D(corner & 1 ? hi.x() : lo.x(), corner & 2 ? hi.y() : lo.y(),
-                                                         corner & 4 ? hi.z() : lo.z()) +
-                                               offset);
-            boxLo = QVector3D(std::min(boxLo.x(), p.x()), std::min(boxLo.y(), p.y()), std::min(boxLo.z(), p.z()));
-            boxHi = QVector3D(std::max(boxHi.x(), p.x()), std::max(boxHi.y(), p.y()), std::max(boxHi.z(), p.z()));
-        }
-        if (!rayMeetsBox(search, boxLo, boxHi, search.tMax))
-            continue;
+namespace {
 
-        mapped.resize(mesh.vertices.size());
+// The bounds, in ray space, of a box in em mapped by toRaySpace: those of its eight corners.
+PlacementTree::Box mappedBox(const QMatrix4x4& toRaySpace, const PlacementTree::Box& box)
+{
+    PlacementTree::Box out;
+    out.lo = QVector3D(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                       std::numeric_limits<float>::max());
+    out.hi = -out.lo;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D p = toRaySpace.map(QVector3D(corner & 1 ? box.hi.x() : box.lo.x(),
+                                                     corner & 2 ? box.hi.y() : box.lo.y(),
+                                                     corner & 4 ? box.hi.z() : box.lo.z()));
+        out.lo = QVector3D(std::min(out.lo.x(), p.x()), std::min(out.lo.y(), p.y()), std::min(out.lo.z(), p.z()));
+        out.hi = QVector3D(std::max(out.hi.x(), p.x()), std::max(out.hi.y(), p.y()), std::max(out.hi.z(), p.z()));
+    }
+    return out;
+}
+
+// The search for the nearest hit: the ray's reach shrinks to each hit found, so that farther
+// boxes are passed over.
+class NearestHitSearch {
+public:
+    NearestHitSearch(const TextGeometry& geometry, const QMatrix4x4& toRaySpace, const Ray& ray)
+        : m_geometry(geometry), m_toRaySpace(toRaySpace), m_search(ray)
+    {
+    }
+
+    bool meets(const PlacementTree::Box& box) const
+    {
+        if (box.empty())
+            return false;
+        const PlacementTree::Box mapped = mappedBox(m_toRaySpace, box);
+        return rayMeetsBox(m_search, mapped.lo, mapped.hi, m_search.tMax);
+    }
+
+    void tryPlacement(std::size_t i)
+    {
+        const GlyphPlacement& placement = m_geometry.placements[i];
+        if (!placement.mesh || !meets(PlacementTree::placementBox(placement)))
+            return;
+        const TextMesh& mesh = placement.mesh->mesh;
+        const QVector3D offset(static_cast<float>(placement.dx), static_cast<float>(placement.dy), 0.0f);
+        m_mapped.resize(mesh.vertices.size());
         for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
-            mapped[v] = toRaySpace.map(mesh.vertices[v].position + offset);
+            m_mapped[v] = m_toRaySpace.map(mesh.vertices[v].position + offset);
         for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
             const std::uint32_t a = mesh.indices[k], b = mesh.indices[k + 1], c = mesh.indices[k + 2];
-            if (a >= mapped.size() || b >= mapped.size() || c >= mapped.size())
+            if (a >= m_mapped.size() || b >= m_mapped.size() || c >= m_mapped.size())
                 continue;
-            if (const std::optional<TriangleHit> hit = intersect(search, mapped[a], mapped[b], mapped[c])) {
+            if (const std::optional<TriangleHit> hit = intersect(m_search, m_mapped[a], m_mapped[b], m_mapped[c])) {
                 const QVector3D local = (1.0f - hit->u - hit->v) * mesh.vertices[a].position +
                                         hit->u * mesh.vertices[b].position + hit->v * mesh.vertices[c].position;
-                best = PlacementHit{i, hit->t, local};
-                search.tMax = hit->t; // only nearer hits from here on
+                m_best = PlacementHit{i, hit->t, local};
+                m_search.tMax = hit->t; // only nearer hits from here on
             }
         }
     }
-    return best;
+
+    // Looks under box `index` of tree level `level`.
+    void descend(const PlacementTree& tree, std::size_t level, std::size_t index)
+    {
+        if (!meets(tree.levels()[level][index]))
+            return;
+        if (level == 0) {
+            const std::size_t end = std::min(m_geometry.placements.size(), (index + 1) * PlacementTree::kLeafRun);
+            for (std::size_t i = index * PlacementTree::kLeafRun; i < end; ++i)
+                tryPlacement(i);
+            return;
+        }
+        const std::size_t end = std::min(tree.levels()[level - 1].size(), (index + 1) * PlacementTree::kFanOut);
+        for (std::size_t child = index * PlacementTree::kFanOut; child < end; ++child)
+            descend(tree, level - 1, child);
+    }
+
+    const std::optional<PlacementHit>& best() const { return m_best; }
+
+private:
+    const TextGeometry& m_geometry;
+    const QMatrix4x4& m_toRaySpace;
+    Ray m_search;
+    std::vector<QVector3D> m_mapped;
+    std::optional<PlacementHit> m_best;
+};
+
+} // namespace
+
+std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, const QMatrix4x4& toRaySpace,
+                                                const Ray& ray, const PlacementTree* tree)
+{
+    NearestHitSearch search(geometry, toRaySpace, ray);
+    if (tree && tree->placementCount() == geometry.placements.size()) {
+        if (!tree->levels().empty()) {
+            const std::size_t top = tree->levels().size() - 1;
+            for (std::size_t i = 0; i < tree->levels()[top].size(); ++i)
+                search.descend(*tree, top, i);
+        }
+        return search.best();
+    }
+    for (std::size_t i = 0; i < geometry.placements.size(); ++i)
+        search.tryPlacement(i);
+    return search.best();
 }
 
 int clusterCharacterAt(const std::vector<ClusterCharacter>& characters, float x, float y)

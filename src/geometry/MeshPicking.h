@@ -12,6 +12,8 @@
 
 namespace morvex {
 
+class PlacementTree;
+
 // Points origin + t * direction for t in [0, tMax].
 struct Ray {
     QVector3D origin;
@@ -35,9 +37,11 @@ struct PlacementHit {
 
 // The nearest placement the ray meets. The ray is given in the space that `toRaySpace` maps em
 // units into (for a view, its model-view matrix and a ray in view space), so a transform that
-// flattens the text (a zero scale) still picks what is drawn.
+// flattens the text (a zero scale) still picks what is drawn. With the geometry's placement
+// tree it looks only under the boxes the ray meets (microseconds at millions of characters);
+// without it (or with a tree of another geometry) it tries every placement.
 std::optional<PlacementHit> nearestPlacementHit(const TextGeometry& geometry, const QMatrix4x4& toRaySpace,
-                                                const Ray& ray);
+                                                const Ray& ray, const PlacementTree* tree = nullptr);
 
 // The character of a merged cluster whose glyph holds the point (x, y), in em relative to the
 // placement's offset: the smallest glyph box that holds it (a mark inside its base letter's box

@@ -1,5 +1,6 @@
 #include "gl/RenderContext.h"
 
+#include "gl/DriverShaderCache.h"
 #include "gl/GlErrors.h"
 #include "gl/RenderTarget.h"
 
@@ -43,6 +44,7 @@ std::shared_ptr<RenderContext> RenderContext::acquire()
         throw OpenGLUnavailableError("create OpenGL context: only the application's thread draws");
     if (std::shared_ptr<RenderContext> live = current().lock(); live && live->alive())
         return live;
+    keepDriverCacheOutOfTheWay(); // the disk may have filled since the library was loaded
     std::shared_ptr<RenderContext> made(new RenderContext());
     current() = made;
     return made;

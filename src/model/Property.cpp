@@ -67,6 +67,7 @@ constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
      None, Geometry},
     {WrapWidth, 0x108, "WrapWidth", "wrapWidth", 0, Number, 0.0, 100000.0, VarType::Double, number(0.0), None,
      Geometry},
+    {Fit, 0x109, "Fit", "fit", 0, Flag, 0, 0, VarType::Bool, number(0), None, Frame},
 }};
 
 constexpr bool tableIsInOrder()

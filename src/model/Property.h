@@ -50,6 +50,7 @@ enum class Property : std::size_t {
     LineSpacing,    // factor of the font's line height
     LetterSpacing,  // em added after each character
     WrapWidth,      // em; 0: lines break only where the text breaks them
+    Fit,            // the text is scaled to fit the view, whatever its length
     Count
 };
 

@@ -11,7 +11,8 @@
 namespace morvex {
 
 
-int characterAt(const TextGeometry& geometry, const FrameSettings& settings, QPointF devicePixel)
+int characterAt(const TextGeometry& geometry, const FrameSettings& settings, QPointF devicePixel,
+                const PlacementTree* tree)
 {
     if (geometry.empty() || settings.pixelSize.isEmpty() || !std::isfinite(devicePixel.x()) ||
         !std::isfinite(devicePixel.y()))
@@ -38,7 +39,7 @@ int characterAt(const TextGeometry& geometry, const FrameSettings& settings, QPo
     ray.direction = farPoint.toVector3DAffine() - ray.origin;
     ray.tMax = 1.0f;
 
-    const std::optional<PlacementHit> hit = nearestPlacementHit(geometry, settings.modelView, ray);
+    const std::optional<PlacementHit> hit = nearestPlacementHit(geometry, settings.modelView, ray, tree);
     if (!hit)
         return -1;
     return characterOfHit(geometry, *hit);

@@ -1,5 +1,7 @@
 #include "scene/FrameSettings.h"
 
+#include "scene/FitToFrame.h"
+
 #include <QVector4D>
 
 #include <algorithm>
@@ -87,7 +89,8 @@ QRect projectedBounds(const FrameSettings& settings, QVector3D boxMin, QVector3D
     return box.intersected(frame);
 }
 
-FrameSettings makeFrameSettings(const SceneState& scene, QSize logicalSize, double devicePixelRatio, QVector3D centre)
+FrameSettings makeFrameSettings(const SceneState& scene, QSize logicalSize, double devicePixelRatio, QVector3D centre,
+                                const TextBox& box)
 {
     FrameSettings s;
     s.devicePixelRatio = devicePixelRatio;
@@ -102,6 +105,15 @@ FrameSettings makeFrameSettings(const SceneState& scene, QSize logicalSize, doub
 
     // The camera is at the origin looking down -Z, so the view matrix is the identity.
     s.modelView = modelMatrix(scene, centre);
+    if (scene.fit) {
+        if (const float k = fitToFrame(s.projection, s.modelView, scene.position, box.min, box.max); k != 1.0f) {
+            QMatrix4x4 aboutPosition;
+            aboutPosition.translate(scene.position);
+            aboutPosition.scale(k);
+            aboutPosition.translate(-scene.position);
+            s.modelView = aboutPosition * s.modelView;
+        }
+    }
     s.normalMatrix = s.modelView.normalMatrix();
     const QMatrix3x3 linear = s.modelView.toGenericMatrix<3, 3>();
     const double det = linear(0, 0) * (linear(1, 1) * linear(2, 2) - linear(1, 2) * linear(2, 1)) -

@@ -76,8 +76,14 @@ FrustumSide frustumSide(const QMatrix4x4& emToClip, QVector3D boxMin, QVector3D 
 // The same for a box whose eight corners are already in clip space.
 FrustumSide frustumSide(const std::array<QVector4D, 8>& clipCorners);
 
+// The text's box in em, for a scene that fits the text to the frame; empty: nothing to fit.
+struct TextBox {
+    QVector3D min{1.0f, 1.0f, 1.0f};
+    QVector3D max{0.0f, 0.0f, 0.0f};
+};
+
 FrameSettings makeFrameSettings(const SceneState& scene, QSize logicalSize,
-                                double devicePixelRatio, QVector3D centre = {});
+                                double devicePixelRatio, QVector3D centre = {}, const TextBox& box = {});
 
 // The part of a frame inside `part` (device pixels of `whole`, clipped to it), as a frame of
 // its own: same camera with an off-centre frustum, so each of its pixels shows exactly what the

@@ -26,6 +26,7 @@ struct SceneState {
     bool lighting = true;
     bool transparent = false;
     bool hasPicture = false;               // a background picture is set
+    bool fit = false;                      // scale the text to fill the frame (FitToFrame.h)
 };
 
 // Colour 0x00BBGGRR as 0..1 RGB.

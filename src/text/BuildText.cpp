@@ -19,6 +19,7 @@ std::shared_ptr<TextSolid::Data> build(const TextDescription& description, const
     data->description = description;
     data->shape = shapeForDescription(description);
     data->geometry = std::make_shared<const TextGeometry>(buildTextGeometry(data->shape, cancel));
+    data->picking = std::make_shared<const PlacementTree>(*data->geometry);
     // The face the build drew with, from the same per-thread cache.
     data->faceName = resolvedFont(data->shape.font).faceName;
     return data;

@@ -236,7 +236,7 @@ int TextSolid::characterAt(const QVector3D& origin, const QVector3D& direction) 
         if (!std::isfinite(c))
             return -1;
     const Ray ray{origin, direction, std::numeric_limits<float>::max()};
-    const std::optional<PlacementHit> hit = nearestPlacementHit(*d->geometry, QMatrix4x4(), ray);
+    const std::optional<PlacementHit> hit = nearestPlacementHit(*d->geometry, QMatrix4x4(), ray, d->picking.get());
     return hit ? characterOfHit(*d->geometry, *hit) : -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <morvex/Text.h>
 
+#include "geometry/PlacementTree.h"
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextShape.h"
 
@@ -18,6 +19,7 @@ struct TextSolid::Data {
     TextDescription description;
     TextShape shape;
     std::shared_ptr<const TextGeometry> geometry = std::make_shared<const TextGeometry>();
+    std::shared_ptr<const PlacementTree> picking; // geometry's placements boxed for characterAt
     QString faceName;
 
     mutable std::once_flag meshOnce;

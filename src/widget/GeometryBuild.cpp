@@ -24,6 +24,7 @@ GeometryOutcome buildGeometryOutcome(const TextShape& shape, const BuildCancel& 
         auto geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel));
         auto batches = std::make_shared<InstanceBatches>();
         batches->assign(*geometry);
+        outcome.picking = std::make_shared<const PlacementTree>(*geometry);
         outcome.geometry = std::move(geometry);
         outcome.batches = std::move(batches);
         outcome.kind = Kind::Built;

@@ -6,6 +6,7 @@
 // and takes it over if the pool has not started it yet.
 
 #include "geometry/BuildCancel.h"
+#include "geometry/PlacementTree.h"
 #include "geometry/TextGeometry.h"
 #include "scene/InstanceBatches.h"
 #include "geometry/layout/TextShape.h"
@@ -25,6 +26,7 @@ struct GeometryOutcome {
     Kind kind = Kind::Failed;
     std::shared_ptr<const TextGeometry> geometry; // set when Built
     std::shared_ptr<const InstanceBatches> batches; // its placements grouped for drawing
+    std::shared_ptr<const PlacementTree> picking;   // its placements boxed for picking
     QString message;                              // why it was not built, otherwise
 };
 

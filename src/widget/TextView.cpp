@@ -1,5 +1,6 @@
 #include <morvex/TextView.h>
 
+#include "export/ExportError.h"
 #include "export/TextExport.h"
 #include "widget/QtValues.h"
 #include "widget/TextViewPrivate.h"
@@ -11,8 +12,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cmath>
 #include <exception>
 #include <new>
+#include <string>
 #include <vector>
 
 // The widget's Qt face: getters read the property set, setters write it through
@@ -61,6 +64,7 @@ double TextView::smoothAngle() const { return d->properties().number(Property::S
 double TextView::lineSpacing() const { return d->properties().number(Property::LineSpacing); }
 double TextView::letterSpacing() const { return d->properties().number(Property::LetterSpacing); }
 double TextView::wrapWidth() const { return d->properties().number(Property::WrapWidth); }
+bool TextView::fit() const { return d->properties().flag(Property::Fit); }
 
 QColor TextView::sideColor() const
 {
@@ -75,9 +79,11 @@ void TextView::setText(const QString& text)
 
 void TextView::setFont(const QFont& font)
 {
-    d->write("font", [&] {
+    const bool taken = d->write("font", [&] {
         return std::vector<std::pair<Property, Variant>>{{Property::Font, fontValue(font, d->properties().font())}};
     });
+    if (taken)
+        d->noteStandInFace();
 }
 
 void TextView::setExtrusion(double extrusion) { d->write("extrusion", Property::Extrusion, Variant::real(extrusion)); }
@@ -137,6 +143,7 @@ void TextView::setSideColor(const QColor& color) { d->write("sideColor", Propert
 void TextView::setLineSpacing(double factor) { d->write("lineSpacing", Property::LineSpacing, Variant::real(factor)); }
 void TextView::setLetterSpacing(double em) { d->write("letterSpacing", Property::LetterSpacing, Variant::real(em)); }
 void TextView::setWrapWidth(double em) { d->write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
+void TextView::setFit(bool fit) { d->write("fit", Property::Fit, Variant::boolean(fit)); }
 
 bool TextView::hasOpenGL() { return d->ensureRenderer(); }
 QString TextView::openGLProblem() const { return d->m_glProblem; }
@@ -147,14 +154,28 @@ int TextView::characterAt(const QPoint& pos) const { return d->characterAt(pos);
 
 bool TextView::saveMesh(const QString& path, QString* error) const
 {
+    return saveMesh(path, MeshFileOptions(), error);
+}
+
+bool TextView::saveMesh(const QString& path, const MeshFileOptions& fileOptions, QString* error) const
+{
     QString message;
     try {
         // The geometry the view draws, when it has it; a build under way is waited for, so a long
         // text is not built a second time here.
+        if (!(fileOptions.capitalHeightMm > 0.0) || !std::isfinite(fileOptions.capitalHeightMm))
+            throw ExportError("the capital height must be a finite number of millimetres above 0, got " +
+                              std::to_string(fileOptions.capitalHeightMm));
+        const ExportFormat format = exportFormatForPath(path);
         const TextGeometry* geometry = d->currentGeometry();
+        if (geometry && fileOptions.maxTriangles > 0 && geometry->triangleCount() > fileOptions.maxTriangles)
+            throw ExportError("the text makes " + std::to_string(geometry->triangleCount()) +
+                              " triangles, more than the " + std::to_string(fileOptions.maxTriangles) +
+                              " allowed; nothing was written");
         const TextViewProperties& p = d->properties();
         TextExportOptions options;
-        options.format = exportFormatForPath(path);
+        options.format = format;
+        options.capHeightMm = fileOptions.capitalHeightMm;
         options.faceColor = qtColor(p.color(Property::ForeColor));
         options.sideColor = qtColor(p.sideColor());
         exportText(viewTextShape(p), options, path, {nullptr, geometry});

@@ -1,7 +1,10 @@
 #include "widget/TextViewPrivate.h"
 
+#include "geometry/GeometryError.h"
+#include "geometry/layout/FontResolver.h"
 #include "model/SavedState.h"
 #include "widget/QtValues.h"
+#include "widget/ViewText.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -100,6 +103,24 @@ void TextViewPrivate::propertyChanged(Property property)
         return; // kept for when it shows: the light once lighting is on, the picture once opaque
     m_frameStale = true;
     q.update();
+}
+
+void TextViewPrivate::noteStandInFace()
+{
+    const QString family = QString::fromStdU16String(m_properties.font().name);
+    if (family == m_standInFamily)
+        return;
+    try {
+        const ResolvedFont font = resolveFont(viewTextShape(m_properties).font);
+        if (!font.isFallback)
+            return;
+        m_standInFamily = family;
+        qCWarning(lcMorvexView).noquote() << QStringLiteral("TextView: the font family \"%1\" is not installed; "
+                                                           "\"%2\" stands in for it")
+                                                 .arg(family, font.faceName);
+    } catch (const GeometryError&) {
+        // No font at all: the view says so when it draws.
+    }
 }
 
 void TextViewPrivate::announce()

@@ -17,6 +17,7 @@
 #include "model/Property.h"
 #include "model/TextViewProperties.h"
 #include "scene/FrameSettings.h"
+#include "geometry/PlacementTree.h"
 #include "scene/InstanceBatches.h"
 #include "widget/GeometryBuild.h"
 #include "widget/TextViewControl.h"
@@ -56,10 +57,12 @@ public:
     void restore(std::span<const std::uint8_t> stream) override;
     QRect frameRect() const override { return m_frameRect; }
 
-    // The Qt face: a refused value is logged and changes nothing. makeValues builds the
-    // values from the Qt value and may itself refuse it by throwing.
+    // The Qt face: a refused value is logged and changes nothing (false). makeValues builds
+    // the values from the Qt value and may itself refuse it by throwing.
     template <typename MakeValues>
-    void write(const char* qtName, MakeValues makeValues);
+    bool write(const char* qtName, MakeValues makeValues);
+    // Logs, once per family, which face stands in when the font's family is not installed.
+    void noteStandInFace();
     void write(const char* qtName, Property property, Variant value)
     {
         write(qtName, [&] { return std::vector<std::pair<Property, Variant>>{{property, std::move(value)}}; });
@@ -105,9 +108,11 @@ public:
     // The geometry drawn, never null; m_geometryVersion names it to the renderer.
     std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
     std::shared_ptr<const InstanceBatches> m_batches; // m_geometry grouped for drawing, when made with it
+    std::shared_ptr<const PlacementTree> m_picking;   // m_geometry boxed for characterAt, likewise
     std::uint64_t m_geometryVersion = 0;
     std::shared_ptr<GeometryBuild> m_build; // building the current shape in the background
     QString m_fontProblem;                  // why no font could be loaded; empty when one was
+    QString m_standInFamily;                // the missing family whose stand-in was logged last
     QString m_sizeProblem;                  // why the last frame could not be drawn at its size
     QSize m_loggedSize;                     // the last too-large size logged
 
@@ -143,18 +148,20 @@ private:
 };
 
 template <typename MakeValues>
-void TextViewPrivate::write(const char* qtName, MakeValues makeValues)
+bool TextViewPrivate::write(const char* qtName, MakeValues makeValues)
 {
     try {
         const std::vector<std::pair<Property, Variant>> values = makeValues();
         WriteScope scope(*this);
         m_properties.set(values);
+        return true;
     } catch (const ComponentError& e) {
         qCWarning(lcMorvexView).nospace().noquote()
             << "TextView: " << qtName << " not changed: " << QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
         qCWarning(lcMorvexView).nospace() << "TextView: " << qtName << " not changed: out of memory";
     }
+    return false;
 }
 
 } // namespace morvex

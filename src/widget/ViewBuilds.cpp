@@ -64,12 +64,14 @@ void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
     if (outcome.kind == Kind::Built) {
         m_geometry = outcome.geometry;
         m_batches = outcome.batches;
+        m_picking = outcome.picking;
         m_fontProblem.clear();
         return;
     }
     // Draw nothing rather than stop the host; the next change of shape tries again.
     m_geometry = std::make_shared<const TextGeometry>();
     m_batches.reset();
+    m_picking.reset();
     if (outcome.kind == Kind::NoFont) {
         if (m_fontProblem.isEmpty())
             qCWarning(lcMorvexView).noquote() << "TextView: no font could be loaded:" << outcome.message;

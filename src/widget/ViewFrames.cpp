@@ -74,7 +74,8 @@ QRect TextViewPrivate::visiblePart(const QRect& exposed) const
 
 FrameSettings TextViewPrivate::frameSettings() const
 {
-    return makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), m_geometry->centre());
+    return makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), m_geometry->centre(),
+                             {m_geometry->boundsMin, m_geometry->boundsMax});
 }
 
 int TextViewPrivate::characterAt(const QPoint& pos)
@@ -84,7 +85,7 @@ int TextViewPrivate::characterAt(const QPoint& pos)
     if (m_meshStale)
         updateGeometry(false); // a short text is there at once; a long one once it is built
     const QPointF devicePixel = (QPointF(pos) + QPointF(0.5, 0.5)) * q.devicePixelRatioF();
-    return morvex::characterAt(*m_geometry, frameSettings(), devicePixel);
+    return morvex::characterAt(*m_geometry, frameSettings(), devicePixel, m_picking.get());
 }
 
 bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)

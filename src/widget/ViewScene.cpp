@@ -21,6 +21,7 @@ SceneState sceneState(const TextViewProperties& properties)
     s.lighting = properties.flag(Lighting);
     s.transparent = properties.flag(Transparent);
     s.hasPicture = properties.picture() != nullptr;
+    s.fit = properties.flag(Fit);
     return s;
 }
 

@@ -20,9 +20,9 @@ inline QMatrix4x4 modelMatrix(const TextViewProperties& properties, QVector3D ce
     return modelMatrix(sceneState(properties), centre);
 }
 inline FrameSettings makeFrameSettings(const TextViewProperties& properties, QSize logicalSize,
-                                       double devicePixelRatio, QVector3D centre = {})
+                                       double devicePixelRatio, QVector3D centre = {}, const TextBox& box = {})
 {
-    return makeFrameSettings(sceneState(properties), logicalSize, devicePixelRatio, centre);
+    return makeFrameSettings(sceneState(properties), logicalSize, devicePixelRatio, centre, box);
 }
 
 } // namespace morvex

@@ -176,6 +176,7 @@ TEST_F(CharacterAtTest, EachLettersFrontPicksThatLetter)
              p.set(Property::PositionY, Variant::real(-0.4));
          }},
     };
+    const PlacementTree tree(m_geometry);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TextViewProperties saved = m_properties;
@@ -189,6 +190,8 @@ TEST_F(CharacterAtTest, EachLettersFrontPicksThatLetter)
             ++checked;
             EXPECT_EQ(characterAt(m_geometry, s, pixel), p.firstCharacter)
                 << "at " << pixel.x() << "," << pixel.y();
+            EXPECT_EQ(characterAt(m_geometry, s, pixel, &tree), p.firstCharacter)
+                << "with the placement tree, at " << pixel.x() << "," << pixel.y();
         }
         EXPECT_GE(checked, 8);
         m_properties = saved;
@@ -231,6 +234,41 @@ TEST_F(CharacterAtTest, InsideAMergedClusterEachLetterPicksItself)
         const QVector3D placed = *point + QVector3D(static_cast<float>(cluster.dx), static_cast<float>(cluster.dy), 0);
         EXPECT_EQ(characterAt(m_geometry, s, pixelOf(s, placed)), letter.firstCharacter);
     }
+}
+
+// A text of a few thousand letters on many lines, turned and in perspective: the placement
+// tree's answer is the one trying every placement gives, on a grid over the whole frame.
+TEST_F(CharacterAtTest, ThePlacementTreePicksWhatTryingEveryPlacementPicks)
+{
+    QString text;
+    for (int line = 0; line < 40; ++line) {
+        text += QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog, again.").arg(line);
+        text += QChar(u'\n');
+    }
+    m_properties.set(Property::Text, Variant::string(text.toStdU16String()));
+    m_properties.set(Property::LetterSpacing, Variant::real(0));
+    m_properties.set(Property::PositionZ, Variant::real(-40));
+    m_properties.set(Property::AngleY, Variant::real(-25));
+    m_properties.set(Property::AngleX, Variant::real(15));
+    m_geometry = test::placedGlyphs(m_properties);
+    const PlacementTree tree(m_geometry);
+    ASSERT_GE(tree.levels().size(), 3u) << "too few placements to have a deep tree";
+    const FrameSettings s = frame();
+    int letters = 0;
+    QPointF onALetter;
+    for (double y = 0.5; y < s.pixelSize.height(); y += 3)
+        for (double x = 0.5; x < s.pixelSize.width(); x += 3) {
+            const int expected = characterAt(m_geometry, s, {x, y});
+            letters += expected >= 0;
+            if (expected >= 0)
+                onALetter = {x, y};
+            ASSERT_EQ(characterAt(m_geometry, s, {x, y}, &tree), expected) << "at " << x << "," << y;
+        }
+    EXPECT_GT(letters, 500);
+
+    // A tree made for another geometry is not used.
+    const PlacementTree other;
+    EXPECT_EQ(characterAt(m_geometry, s, onALetter, &other), characterAt(m_geometry, s, onALetter));
 }
 
 TEST_F(CharacterAtTest, PointsWhereNoLetterIsDrawnPickNothing)

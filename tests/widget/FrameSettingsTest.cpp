@@ -1,9 +1,12 @@
+#include "scene/FitToFrame.h"
 #include "scene/FrameSettings.h"
 #include "widget/ViewScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morvex {
 namespace {
@@ -124,6 +127,67 @@ TEST(FrameSettingsTest, CameraKeepsNearTextAndFollowsTheAspect)
     const QVector4D right = s.projection.map(QVector4D(1, 0, -5, 1));
     const QVector4D up = s.projection.map(QVector4D(0, 1, -5, 1));
     EXPECT_NEAR(right.x() / right.w() * 313, up.y() / up.w() * 265, 1e-3);
+}
+
+// With fit on, the text's box as drawn (its eight corners projected) spans the fitted share of
+// the frame's width or height, and stays within it on the other axis; whether long and thin,
+// tall, tiny or huge, turned, or off-centre. Fit off, or nothing to fit, leaves the frame as it is.
+TEST(FrameSettingsTest, FitScalesTheTextToFillTheFrame)
+{
+    const auto extentInNdc = [](const FrameSettings& s, const TextBox& box) {
+        float x = 0.0f, y = 0.0f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector3D p(corner & 1 ? box.max.x() : box.min.x(), corner & 2 ? box.max.y() : box.min.y(),
+                              corner & 4 ? box.max.z() : box.min.z());
+            const QVector4D clip = s.projection * s.modelView * QVector4D(p, 1.0f);
+            x = std::max(x, std::abs(clip.x() / clip.w()));
+            y = std::max(y, std::abs(clip.y() / clip.w()));
+        }
+        return std::pair(x, y);
+    };
+    struct Row {
+        const char* name;
+        TextBox box;
+        double angleY;
+        QVector3D position;
+    };
+    const Row rows[] = {
+        {"a long line", {{0, -0.2f, 0}, {400, 0.8f, 0.3f}}, 0, {0, 0, -5}},
+        {"a tall column", {{0, -300, 0}, {2, 1, 0.3f}}, 0, {0, 0, -5}},
+        {"a tiny word, grown", {{0, 0, 0}, {0.01f, 0.005f, 0.001f}}, 0, {0, 0, -5}},
+        {"turned", {{0, -0.2f, 0}, {60, 0.8f, 0.3f}}, 50, {0, 0, -5}},
+        {"off-centre", {{0, -0.2f, 0}, {60, 0.8f, 0.3f}}, 0, {0.5f, 0.3f, -4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SceneState scene;
+        scene.angleY = row.angleY;
+        scene.position = row.position;
+        const QVector3D centre = (row.box.min + row.box.max) / 2.0f;
+        const FrameSettings unfitted = makeFrameSettings(scene, {313, 265}, 1.0, centre, row.box);
+        scene.fit = true;
+        const FrameSettings fitted = makeFrameSettings(scene, {313, 265}, 1.0, centre, row.box);
+        const auto [x, y] = extentInNdc(fitted, row.box);
+        // Measured from the frame's middle, an off-centre text reaches the limit on one side.
+        const QVector4D middle = fitted.projection * QVector4D(row.position, 1.0f);
+        const float shiftX = std::abs(middle.x() / middle.w()), shiftY = std::abs(middle.y() / middle.w());
+        EXPECT_LE(x, kFitShare + 1e-3f);
+        EXPECT_LE(y, kFitShare + 1e-3f);
+        EXPECT_GE(std::max(x, y), kFitShare - 0.01f - std::max(shiftX, shiftY));
+        // The text stays where it was put: its centre still maps to its position.
+        expectNear(fitted.modelView.map(centre), row.position, 1e-3f);
+        EXPECT_NE(fitted.modelView, unfitted.modelView);
+    }
+
+    SceneState scene;
+    scene.fit = true;
+    const FrameSettings plain = makeFrameSettings(SceneState(), {313, 265}, 1.0);
+    EXPECT_EQ(makeFrameSettings(scene, {313, 265}, 1.0).modelView, plain.modelView) << "an empty box: nothing to fit";
+    scene.position = QVector3D(0, 0, 1); // behind the camera: nothing can fit
+    SceneState behind = scene;
+    behind.fit = false;
+    EXPECT_EQ(makeFrameSettings(scene, {313, 265}, 1.0, {}, {{0, 0, 0}, {1, 1, 1}}).modelView,
+              makeFrameSettings(behind, {313, 265}, 1.0).modelView);
 }
 
 TEST(FrameSettingsTest, PictureIsDrawnOnlyBehindOpaqueText)

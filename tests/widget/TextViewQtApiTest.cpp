@@ -115,6 +115,7 @@ std::vector<PropertyRow> propertyRows()
         {"lineSpacing", 1.5, Property::LineSpacing, Variant::real(2.0)},
         {"letterSpacing", 0.1, Property::LetterSpacing, Variant::real(0.2)},
         {"wrapWidth", 20.0, Property::WrapWidth, Variant::real(30.0)},
+        {"fit", true, Property::Fit, Variant::boolean(false)},
     };
 }
 
@@ -299,6 +300,21 @@ TEST(TextViewQtApi, RefusalsNameTheFieldAndValue)
                              "got double 20"));
     EXPECT_TRUE(log.lines()[1].contains(QStringLiteral("Font size"))) << log.lines()[1].toStdString();
     EXPECT_TRUE(log.lines()[1].contains(QStringLiteral("got size 20000 points"))) << log.lines()[1].toStdString();
+}
+
+// A family that is not installed is drawn in a stand-in face, which setFont names once per family.
+TEST(TextViewQtApi, AMissingFamilyNamesItsStandInOnce)
+{
+    TextView view;
+    WarningLog log;
+    view.setFont(pointFont(QStringLiteral("No Such Family 4711"), 12));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("\"No Such Family 4711\" is not installed")))
+        << log.lines()[0].toStdString();
+    EXPECT_TRUE(log.lines()[0].contains(view.faceName())) << "names the face drawn";
+    view.setFont(pointFont(QStringLiteral("No Such Family 4711"), 20)); // the same family again
+    view.setFont(pointFont(QStringLiteral("DejaVu Sans"), 12));         // installed
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
 }
 
 TEST(TextViewQtApi, SizeHintsFitTheDesignAndLeaveRoomToShrink)

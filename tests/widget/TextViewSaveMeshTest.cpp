@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -124,6 +127,63 @@ TEST(TextViewSaveMesh, RefusesWhatItCannotWriteAndLeavesNothing)
     EXPECT_FALSE(view.saveMesh(dir.filePath(QStringLiteral("blank.stl")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("blank.stl"))));
+}
+
+float heightOf(const StlMesh& mesh)
+{
+    float lo = 1e30f, hi = -1e30f;
+    for (const auto& triangle : mesh.triangles)
+        for (const Point& p : triangle) {
+            lo = std::min(lo, p[1]);
+            hi = std::max(hi, p[1]);
+        }
+    return hi - lo;
+}
+
+// The capital height sets the size in the file; a bound on triangles refuses a text that makes
+// more, before anything is written; options that make no sense are refused with a reason.
+TEST(TextViewSaveMesh, OptionsSizeTheLettersAndBoundTheWork)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TextView view;
+    view.setText(QStringLiteral("HI")); // capitals only: the text's height is the capital height
+    const QString path = dir.filePath(QStringLiteral("text.stl"));
+    for (const double mm : {5.0, 10.0, 42.0}) {
+        SCOPED_TRACE(mm);
+        TextView::MeshFileOptions options;
+        options.capitalHeightMm = mm;
+        QString error;
+        ASSERT_TRUE(view.saveMesh(path, options, &error)) << error.toStdString();
+        EXPECT_NEAR(heightOf(readBinaryStl(path)), mm, mm * 0.01);
+    }
+    const std::size_t triangles = view.triangleCount(); // of the geometry saved
+    ASSERT_GT(triangles, 0u);
+    QFile::remove(path);
+
+    struct Row {
+        const char* name;
+        double capitalHeightMm;
+        std::size_t maxTriangles;
+        bool written;
+    } const rows[] = {
+        {"exactly the bound", 10.0, triangles, true},
+        {"one triangle over the bound", 10.0, triangles - 1, false},
+        {"no bound", 10.0, 0, true},
+        {"zero height", 0.0, 0, false},
+        {"negative height", -3.0, 0, false},
+        {"not a number", std::nan(""), 0, false},
+        {"infinite", std::numeric_limits<double>::infinity(), 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        const bool written = view.saveMesh(path, {row.capitalHeightMm, row.maxTriangles}, &error);
+        EXPECT_EQ(written, row.written) << error.toStdString();
+        EXPECT_EQ(QFile::exists(path), row.written);
+        EXPECT_EQ(error.isEmpty(), row.written);
+        QFile::remove(path);
+    }
 }
 
 } // namespace
