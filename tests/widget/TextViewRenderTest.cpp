@@ -221,6 +221,37 @@ TEST_F(TextViewRenderTest, FramingAtDepth)
     }
 }
 
+// With fit on, a line far too long for the view, one word, and the design text brought close
+// to the camera all end up filling the view's width (less a thin margin), edges untouched.
+TEST_F(TextViewRenderTest, FitFillsTheViewWithAnyText)
+{
+    set(Property::Fit, Variant::boolean(true));
+    struct Row {
+        const char* name;
+        std::u16string text;
+        double depth;
+    };
+    const Row rows[] = {
+        {"a long line", u"A line far too long for this little view, which fit shrinks to show whole", -5},
+        {"one short word", u"Hi", -5},
+        {"the design text, close", u"Morvex\rActiveX", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        set(Property::Text, Variant::string(row.text));
+        set(Property::PositionZ, Variant::real(row.depth));
+        const Coverage c = letters(QStringLiteral("fit-%1").arg(QString::fromLatin1(row.name).replace(' ', '-')));
+        ASSERT_GT(c.count, 0);
+        EXPECT_GT(c.bounds.left(), 0);
+        EXPECT_LT(c.bounds.right(), test::kViewWidth - 1);
+        EXPECT_GT(c.bounds.top(), 0);
+        EXPECT_LT(c.bounds.bottom(), test::kViewHeight - 1);
+        const double share = std::max(static_cast<double>(c.bounds.width()) / test::kViewWidth,
+                                      static_cast<double>(c.bounds.height()) / test::kViewHeight);
+        EXPECT_GT(share, 0.85);
+    }
+}
+
 TEST_F(TextViewRenderTest, TextCloseToTheCameraIsNotCut)
 {
     // The letters' front at depth -0.7 + half the extrusion is well beyond the near plane.
