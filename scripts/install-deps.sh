@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
-    libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev
+    libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev lib3mf-dev
     fonts-lato fonts-dejavu-core fonts-symbola fonts-wqy-zenhei
 )
 case "${1:-}" in
@@ -21,6 +21,7 @@ case "${1:-}" in
         desktop-file-utils appstream dpkg-dev
         libassimp-dev nodejs
         qt6-3d-dev # the Qt 3D extruded-text peer of the benchmarks (bench/qt3d-peer)
+        prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
     )
     # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
     command -v npm >/dev/null || packages+=(npm)

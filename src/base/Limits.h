@@ -17,5 +17,18 @@ inline constexpr double kMaxBevelEm = 1.0;
 inline constexpr int kMaxBevelSegments = 16;
 // Largest exported object along any side, in millimetres.
 inline constexpr double kMaxObjectSizeMm = 10000.0;
+// Prints: the thinnest plate, emboss or engraving and the narrowest plate margin (mm), the range
+// of a layer height (mm) and how many top layers may take a second colour.
+inline constexpr double kMinPrintLengthMm = 0.01;
+inline constexpr double kMinPlateMarginMm = 0.1;
+inline constexpr double kMinLayerHeightMm = 0.01;
+inline constexpr double kMaxLayerHeightMm = 10.0;
+inline constexpr int kMaxColorLayers = 1000;
+// Under this a stroke is thinner than a common nozzle draws (mm); --min-stroke asks at most this.
+inline constexpr double kThinStrokeWarningMm = 0.4;
+inline constexpr double kMaxStrokeMm = 100.0;
+// A batch: at most this many lines (texts) per file, and threads.
+inline constexpr int kMaxBatchLines = 10000;
+inline constexpr int kMaxBatchJobs = 256;
 
 } // namespace morvex

@@ -13,11 +13,12 @@ struct FormatRow {
     const char* companionSuffix;  // nullptr: one file
 };
 
-constexpr std::array<FormatRow, 4> kFormats{{
+constexpr std::array<FormatRow, 5> kFormats{{
     {ExportFormat::Stl, "stl", nullptr},
     {ExportFormat::Obj, "obj", "mtl"},
     {ExportFormat::Glb, "glb", nullptr},
     {ExportFormat::Gltf, "gltf", "bin"},
+    {ExportFormat::ThreeMf, "3mf", nullptr},
 }};
 
 const FormatRow& rowOf(ExportFormat format)

@@ -12,9 +12,10 @@ enum class ExportFormat {
     Obj,   // Wavefront OBJ with an MTL beside it, millimetres
     Glb,   // binary glTF 2.0, metres
     Gltf,  // glTF 2.0 JSON with a .bin beside it, metres
+    ThreeMf, // 3MF package, millimetres, one coloured body per part of the print
 };
 
-// "stl", "obj", "glb" or "gltf", any case.
+// "stl", "obj", "glb", "gltf" or "3mf", any case.
 std::optional<ExportFormat> exportFormatFromName(QStringView name);
 // By the path's extension.
 std::optional<ExportFormat> exportFormatFromPath(const QString& path);

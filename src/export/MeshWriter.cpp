@@ -4,6 +4,7 @@
 #include "export/FormatWriters.h"
 #include "export/FileUnits.h"
 #include "export/StagedFiles.h"
+#include "export/ThreeMfWriter.h"
 
 #include <QFileInfo>
 
@@ -75,6 +76,12 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         step("writing");
         writeGltf(mesh, options, path, options.format == ExportFormat::Glb, files);
         break;
+    case ExportFormat::ThreeMf: {
+        const QByteArray package = encodeThreeMf({{QStringLiteral("text"), options.faceColor, mesh}}, {});
+        step("writing");
+        files.write(path, package);
+        break;
+    }
     }
     step("committing");
     // Checks the destinations again under the commit lock: a file may have appeared since.

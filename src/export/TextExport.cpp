@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "export/ExportError.h"
 #include "export/CapitalHeight.h"
+#include "export/PrintExport.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
@@ -31,7 +32,7 @@ ExportFormat exportFormatForPath(const QString& path)
     const auto format = exportFormatFromPath(path);
     if (!format)
         throw ExportError("cannot write \"" + text(path) +
-                          "\": the extension names no mesh format (use .stl, .obj, .glb or .gltf)");
+                          "\": the extension names no mesh format (use .stl, .obj, .glb, .gltf or .3mf)");
     return *format;
 }
 
@@ -56,6 +57,9 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     if (!(capEm > 0.0))
         throw ExportError("the face \"" + text(font.faceName) + "\" gives no capital height to scale the text by");
 
+    if (isPrintExport(options))
+        return exportPrint(shape, options, path, font, capEm, prebuilt, progress, cancel);
+
     step("building the mesh");
     const TextMesh mesh = prebuilt.geometry ? prebuilt.geometry->flatten() : buildTextGeometry(shape, cancel).flatten();
     if (mesh.empty())
@@ -75,6 +79,11 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     result.summary = summarizeMesh(mesh);
     result.sizeMm = result.summary.size * static_cast<float>(file.millimetresPerEm);
     result.faceName = font.faceName;
+    result.bodies = {QStringLiteral("text")};
+    if (options.measureStrokes) {
+        step("measuring the strokes");
+        result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize, file.millimetresPerEm);
+    }
     const QVector3D& size = result.sizeMm;
     if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
         throw ExportError("the text would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +

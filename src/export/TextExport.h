@@ -8,6 +8,7 @@
 #include "export/ExportOptions.h"
 #include "export/MeshSummary.h"
 #include "export/MeshWriter.h"
+#include "export/PrintOptions.h"
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/FontResolver.h"
 #include "geometry/layout/TextShape.h"
@@ -26,6 +27,8 @@ struct TextExportOptions {
     QColor faceColor{0xe0, 0xe0, 0xe0};  // front and back caps
     QColor sideColor{0x80, 0x80, 0x80};  // walls and bevels
     bool overwrite = true;               // when false, an existing file (or companion) is an error
+    PrintOptions print;                  // plate, engraving, stencil, layers, one file per body
+    bool measureStrokes = false;         // measure the thinnest stroke (TextExportResult)
 };
 
 struct TextExportResult {
@@ -33,6 +36,12 @@ struct TextExportResult {
     MeshSummary summary; // of the mesh in em
     QVector3D sizeMm;    // extent along x, y and z in the file
     QString faceName;    // the primary face that drew the text
+    QStringList bodies;  // the bodies written, by name ("plate", "text", "text-top"); one for a plain text
+    // The letters' thinnest stroke in mm (StrokeWidth.h) as built, negative when not measured (a
+    // very long text), and how far --min-stroke grew the outline on every side (0: not at all).
+    double thinnestStrokeMm = -1.0;
+    double strokeGrownMm = 0.0;
+    double strokeBeforeMm = -1.0;
 };
 
 // What a caller already holds for exactly this shape, so that it is not made again: the font

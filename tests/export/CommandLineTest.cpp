@@ -120,7 +120,7 @@ const std::vector<CliCase>& cliCases()
         {"bevel_segments_zero", S{"Hi", "-o", "x.stl", "--bevel-segments", "0"}, 2, "err", "--bevel-segments", kStart},
         {"bad_alignment", S{"Hi", "-o", "x.stl", "--align", "justify"}, 2, "err", "--align: expected left, center or right", kStart},
         {"bad_colour", S{"Hi", "-o", "x.stl", "--color", "blurple"}, 2, "err", "--color: \"blurple\" is not a colour", kStart},
-        {"bad_format", S{"Hi", "-o", "x.stl", "--format", "ply"}, 2, "err", "--format: expected stl, obj, glb or gltf", kStart},
+        {"bad_format", S{"Hi", "-o", "x.stl", "--format", "ply"}, 2, "err", "--format: expected stl, obj, glb, gltf or 3mf", kStart},
         {"unknown_extension", S{"Hi", "-o", "x.ply"}, 2, "err", "cannot tell the format from \"x.ply\"", kStart},
         {"usage_after_message", S{"Hi"}, 2, "err", "Usage: ", kStart},
 

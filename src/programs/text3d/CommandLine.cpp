@@ -1,5 +1,7 @@
 #include "programs/text3d/CommandLine.h"
 
+#include "programs/text3d/PrintCommandLine.h"
+
 #include <QCommandLineParser>
 
 #include <cmath>
@@ -33,7 +35,7 @@ constexpr OptionRow kOptions[] = {
     {"height", "MM", "Height of the capital letters in millimetres (default 10)."},
     {"color", "COLOR", "Face colour, #rrggbb or a colour name (default #e0e0e0)."},
     {"side-color", "COLOR", "Side colour (default #808080)."},
-    {"format", "stl|obj|glb|gltf", "File format (default: from the extension of FILE)."},
+    {"format", "stl|obj|glb|gltf|3mf", "File format (default: from the extension of FILE)."},
     {"force", nullptr, "Replace FILE (and its .mtl or .bin) if it exists."},
     {"allow-fallback", nullptr, "Use a stand-in face when the font family is not installed."},
 };
@@ -51,6 +53,7 @@ void setUpParser(QCommandLineParser& parser)
             option.setValueName(QString::fromLatin1(row.valueName));
         parser.addOption(option);
     }
+    addPrintOptions(parser);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text, or - to read it from standard input."));
@@ -162,11 +165,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
 
     Text3dRequest& r = parsed.request;
     const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty())
-        throw UsageError("no TEXT given");
-    if (positional.size() > 1)
-        throw UsageError("one TEXT expected, got " + std::to_string(positional.size()) + " (quote text with spaces)");
-    r.text = positional.front();
+    r.batch = parseBatchOptions(parser, positional, r.jobs);
+    if (r.batch.isEmpty()) {
+        if (positional.isEmpty())
+            throw UsageError("no TEXT given");
+        if (positional.size() > 1)
+            throw UsageError("one TEXT expected, got " + std::to_string(positional.size()) + " (quote text with spaces)");
+        r.text = positional.front();
+    }
     if (!parser.isSet(QStringLiteral("o")) || parser.value(QStringLiteral("o")).isEmpty())
         throw UsageError("no output file given (-o FILE)");
     r.output = parser.value(QStringLiteral("o"));
@@ -204,18 +210,24 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("format"))) {
         const auto format = exportFormatFromName(parser.value(QStringLiteral("format")).trimmed());
         if (!format)
-            throw UsageError("--format: expected stl, obj, glb or gltf, got \"" +
+            throw UsageError("--format: expected stl, obj, glb, gltf or 3mf, got \"" +
                              text(parser.value(QStringLiteral("format"))) + "\"");
         r.format = *format;
     } else {
         const auto format = exportFormatFromPath(r.output);
         if (!format)
             throw UsageError("cannot tell the format from \"" + text(r.output) +
-                             "\": use a .stl, .obj, .glb or .gltf name, or --format");
+                             "\": use a .stl, .obj, .glb, .gltf or .3mf name, or --format");
         r.format = *format;
     }
     r.force = parser.isSet(QStringLiteral("force"));
     r.allowFallback = parser.isSet(QStringLiteral("allow-fallback"));
+
+    r.print = parsePrintOptions(parser);
+    if (r.print.split && r.format != ExportFormat::Stl)
+        throw UsageError("--split writes one STL per body; it cannot write " + text(exportFormatName(r.format)));
+    if (r.print.shapesLetters() && r.profile.bevelled())
+        throw UsageError("bevels are not built on a plate, a stencil, layered or thickened letters; leave out --bevel-size and --bevel-depth");
     return parsed;
 }
 

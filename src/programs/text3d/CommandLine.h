@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/ExportFormat.h"
+#include "export/PrintOptions.h"
 #include "geometry/solid/ExtrusionProfile.h"
 #include "geometry/layout/FontRequest.h"
 #include "geometry/layout/TextShape.h"
@@ -40,6 +41,9 @@ struct Text3dRequest {
     ExportFormat format = ExportFormat::Stl;
     bool force = false;
     bool allowFallback = false;
+    PrintOptions print;              // plate, engraving, stencil, layers, --split
+    QString batch;                   // --batch FILE ("-": standard input): one text per line, `output` a template
+    int jobs = 0;                    // threads for a batch; 0: one per core
 };
 
 struct ParsedCommandLine {

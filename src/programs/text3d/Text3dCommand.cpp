@@ -70,7 +70,8 @@ void checkDestination(const Text3dRequest& request)
     if (!dir.isDir())
         throw Text3dFailure("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
                             "\" is not a directory");
-    checkOutputPath(request.output, request.force);
+    for (const QString& path : splitBodyPaths(request.output, request.print))
+        checkOutputPath(path, request.force);
     const QString companion = companionPath(request.format, request.output);
     if (!companion.isEmpty())
         checkOutputPath(companion, request.force);
@@ -113,17 +114,21 @@ TextShape shapeFor(const Text3dRequest& request, const QString& text)
 
 }  // namespace
 
-void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
+QString exportOneText(const Text3dRequest& request, const QString& content, QStringList& notes,
+                      const std::function<void(const char*)>& step)
 {
-    ProgressLine progress;
-    progress.setStep("reading the text");
-    const QString content = textOf(request);
     if (content.trimmed().isEmpty())
         throw Text3dFailure("nothing to draw: the text is empty or only spaces");
     checkDestination(request);
 
-    progress.setStep("choosing the font");
-    const ResolvedFont font = chooseFont(request, err);
+    if (step)
+        step("choosing the font");
+    QString note;
+    QTextStream noteStream(&note);
+    const ResolvedFont font = chooseFont(request, noteStream);
+    noteStream.flush();
+    if (!note.isEmpty())
+        notes.push_back(note.trimmed());
 
     TextExportOptions options;
     options.format = request.format;
@@ -131,17 +136,27 @@ void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
     options.faceColor = request.faceColor;
     options.sideColor = request.sideColor;
     options.overwrite = request.force;
-    const TextExportResult result =
-        exportText(shapeFor(request, content), options, request.output, {&font, nullptr},
-                   [&progress](const char* step) { progress.setStep(step); });
-    progress.finish();
+    options.print = request.print;
+    options.measureStrokes = true;
+    const TextExportResult result = exportText(shapeFor(request, content), options, request.output, {&font, nullptr},
+                                               [&step](const char* name) {
+                                                   if (step)
+                                                       step(name);
+                                               });
     const QStringList& written = result.files;
     const MeshSummary& summary = result.summary;
     const QVector3D& size = result.sizeMm;
 
     QString line = written.front();
-    if (written.size() > 1)
+    if (request.print.split) {
+        QStringList others;
+        for (qsizetype i = 1; i < written.size(); ++i)
+            others.push_back(QFileInfo(written[i]).fileName());
+        if (!others.isEmpty())
+            line += QStringLiteral(" (+ ") + others.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else if (written.size() > 1) {
         line += QStringLiteral(" (+ ") + QFileInfo(written[1]).fileName() + QLatin1Char(')');
+    }
     line += QStringLiteral(": %1 triangles, %2 x %3 x %4 mm, ")
                 .arg(summary.triangles)
                 .arg(millimetres(size.x()), millimetres(size.y()), millimetres(size.z()));
@@ -149,8 +164,36 @@ void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
         line += QStringLiteral("closed");
     else
         line += QStringLiteral("not closed (%1 open, %2 overused edges)").arg(summary.openEdges).arg(summary.overusedEdges);
+    if (result.bodies.size() > 1)
+        line += QStringLiteral(", %1 bodies (%2)").arg(result.bodies.size()).arg(result.bodies.join(QStringLiteral(", ")));
+    if (result.strokeGrownMm > 0.0)
+        line += QStringLiteral(", strokes thickened by %1 mm on each side (thinnest %2 mm, was %3 mm)")
+                    .arg(millimetres(result.strokeGrownMm), millimetres(result.thinnestStrokeMm),
+                         millimetres(result.strokeBeforeMm));
+    else if (result.thinnestStrokeMm >= 0.0)
+        line += QStringLiteral(", thinnest stroke %1 mm").arg(millimetres(result.thinnestStrokeMm));
+    if (request.print.minStrokeMm <= 0.0 && result.thinnestStrokeMm >= 0.0 &&
+        result.thinnestStrokeMm < kThinStrokeWarningMm)
+        notes.push_back(QStringLiteral("warning: the thinnest stroke is %1 mm, under %2 mm: a nozzle may not print it "
+                                       "(--min-stroke thickens strokes)")
+                            .arg(millimetres(result.thinnestStrokeMm))
+                            .arg(kThinStrokeWarningMm));
+    return line;
+}
+
+void runText3d(const Text3dRequest& request, QTextStream& out, QTextStream& err)
+{
+    ProgressLine progress;
+    progress.setStep("reading the text");
+    const QString content = textOf(request);
+    QStringList notes;
+    const QString line = exportOneText(request, content, notes, [&progress](const char* step) { progress.setStep(step); });
+    progress.finish();
     out << line << '\n';
     out.flush();
+    for (const QString& note : notes)
+        err << "morvex-text3d: " << note << '\n';
+    err.flush();
 }
 
 }  // namespace morvex::text3d

@@ -2,7 +2,10 @@
 
 #include "programs/text3d/CommandLine.h"
 
+#include <QStringList>
 #include <QTextStream>
+
+#include <functional>
 
 #include <stdexcept>
 #include <string>
@@ -14,6 +17,12 @@ class Text3dFailure : public std::runtime_error {
 public:
     explicit Text3dFailure(const std::string& message) : std::runtime_error(message) {}
 };
+
+// Writes `content` as the request asks (the request's own text is not read) and returns the
+// summary line; notes for standard error (a stand-in font, a thin stroke) are appended to
+// `notes`. `step` hears each step. Throws as runText3d does. Any thread.
+QString exportOneText(const Text3dRequest& request, const QString& content, QStringList& notes,
+                      const std::function<void(const char*)>& step = {});
 
 // Builds the text's mesh and writes it; prints the summary line to `out` and notes to `err`.
 // Throws Text3dFailure, ExportError or GeometryError. Needs a QGuiApplication.

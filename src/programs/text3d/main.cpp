@@ -1,5 +1,6 @@
 // morvex-text3d: text in, a closed 3D mesh file out (STL, OBJ, glTF). Needs no display.
 
+#include "programs/text3d/BatchRun.h"
 #include "programs/text3d/CommandLine.h"
 #include "programs/text3d/ProgramEnvironment.h"
 #include "programs/text3d/Text3dCommand.h"
@@ -65,6 +66,8 @@ int main(int argc, char* argv[])
         break;
     }
     try {
+        if (!parsed.request.batch.isEmpty())
+            return morvex::text3d::runBatch(parsed.request, out, err);
         morvex::text3d::runText3d(parsed.request, out, err);
     } catch (const std::bad_alloc&) {
         err << "morvex-text3d: out of memory\n";

@@ -1,0 +1,242 @@
+#include "export/PrintExport.h"
+
+#include "base/Limits.h"
+#include "export/ExportError.h"
+#include "export/FileUnits.h"
+#include "export/FontNameTable.h"
+#include "export/FormatWriters.h"
+#include "export/StagedFiles.h"
+#include "export/ThreeMfWriter.h"
+#include "geometry/TextGeometryBuilder.h"
+#include "geometry/print/ArcLayout.h"
+#include "geometry/print/CapOutline.h"
+#include "geometry/print/PrintBodies.h"
+#include "geometry/print/StrokeWidth.h"
+
+#include <morvex/MorvexVersion.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+
+namespace morvex {
+namespace {
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+QColor colourOf(BodyRole role, const TextExportOptions& options)
+{
+    switch (role) {
+    case BodyRole::Plate:
+        return options.print.plateColor;
+    case BodyRole::TextTop:
+        return options.faceColor;
+    case BodyRole::Text:
+        // Below a top of the face colour the letters take the side colour.
+        return options.print.colorLayers > 0 ? options.sideColor : options.faceColor;
+    }
+    return options.faceColor;
+}
+
+MeshSummary combined(const std::vector<PrintBody>& bodies)
+{
+    MeshSummary total;
+    QVector3D lo, hi;
+    bool any = false;
+    for (const PrintBody& body : bodies) {
+        const MeshSummary s = summarizeMesh(body.mesh);
+        total.triangles += s.triangles;
+        total.openEdges += s.openEdges;
+        total.overusedEdges += s.overusedEdges;
+        total.misorientedEdges += s.misorientedEdges;
+        total.degenerateTriangles += s.degenerateTriangles;
+        total.volume += s.volume;
+        for (const MeshVertex& v : body.mesh.vertices) {
+            if (!any) {
+                lo = hi = v.position;
+                any = true;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = std::min(lo[axis], v.position[axis]);
+                hi[axis] = std::max(hi[axis], v.position[axis]);
+            }
+        }
+    }
+    total.size = any ? hi - lo : QVector3D();
+    return total;
+}
+
+ThreeMfMetadata metadataFor(const TextShape& shape, const ResolvedFont& font)
+{
+    ThreeMfMetadata meta;
+    meta.title = shape.text.simplified();
+    meta.application = QStringLiteral("morvex-text3d " MORVEX_VERSION_STRING);
+    const FontNames names = fontNames(font.rawFont);
+    meta.fontFamily = names.family;
+    meta.copyright = names.copyright;
+    meta.licence = names.licence;
+    return meta;
+}
+
+// Strokes are measured to a hundredth of a millimetre.
+constexpr double kStrokePrecisionMm = 0.01;
+
+}  // namespace
+
+double measuredStrokeMm(const TextMesh& mesh, double bevelSizeEm, double millimetresPerEm)
+{
+    const ContourSet outline = frontCapOutline(mesh);
+    if (outline.points.size() > kMaxMeasuredOutlinePoints)
+        return -1.0;
+    const double bevel = bevelSizeEm > 0.0 ? 2.0 * bevelSizeEm : 0.0;
+    return (thinnestStroke(outline, kStrokePrecisionMm / millimetresPerEm) + bevel) * millimetresPerEm;
+}
+
+bool isPrintExport(const TextExportOptions& options)
+{
+    const PrintOptions& p = options.print;
+    return options.format == ExportFormat::ThreeMf || p.shapesLetters() || p.split || p.layerHeightMm > 0.0 ||
+           p.embossMm > 0.0 || p.relief == Relief::Engrave;
+}
+
+TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& options, const QString& path,
+                             const ResolvedFont& font, double capEm, const PrebuiltText& prebuilt,
+                             const ExportProgress& progress, const BuildCancel& cancel)
+{
+    auto step = [&](const char* name) {
+        if (progress)
+            progress(name);
+    };
+    const PrintOptions& print = options.print;
+    checkPrintOptions(print);
+    if (print.split && options.format != ExportFormat::Stl)
+        throw ExportError("--split writes one STL per body; it cannot be used with " +
+                          text(exportFormatName(options.format)));
+    if (print.shapesLetters() && shape.profile.bevelled())
+        throw ExportError("bevels are not built on a plate, a stencil, layered or thickened letters; leave out the bevel");
+
+    ExportOptions file;
+    file.format = options.format;
+    file.millimetresPerEm = millimetresPerEm(options.capHeightMm, capEm);
+    file.origin = shape.alignment;
+    file.overwrite = options.overwrite;
+    file.faceColor = options.faceColor;
+    file.sideColor = options.sideColor;
+    const double mmPerEm = file.millimetresPerEm;
+    const double layer = print.layerHeightMm;
+
+    // The letters' height: the emboss when given, else the text's depth, in whole layers.
+    const double letterMm = snapToLayers(print.embossMm > 0.0 ? print.embossMm : shape.extrusion * mmPerEm, layer);
+    TextShape letters = shape;
+    letters.extrusion = letterMm / mmPerEm;
+    const bool asGiven = letters.extrusion == shape.extrusion;
+
+    step("building the mesh");
+    const TextGeometry geometry = asGiven && prebuilt.geometry ? *prebuilt.geometry : buildTextGeometry(letters, cancel);
+    const TextMesh mesh = geometry.flatten();
+    if (mesh.empty())
+        throw ExportError("nothing to draw: \"" + text(shape.text.left(40)) + "\" has no visible glyphs in \"" +
+                          text(font.faceName) + "\"");
+
+    const bool separate = options.format == ExportFormat::ThreeMf || print.split;
+    std::vector<PrintBody> bodies;
+    TextExportResult result;
+    if (print.shapesLetters()) {
+        step("measuring the strokes");
+        ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
+                                                      : frontCapOutline(mesh);
+        if (print.minStrokeMm > 0.0) {
+            const ThickenedLetters thick =
+                thickenStrokes(outline, print.minStrokeMm / mmPerEm, kStrokePrecisionMm / mmPerEm);
+            outline = thick.outline;
+            result.strokeBeforeMm = thick.before * mmPerEm;
+            result.thinnestStrokeMm = thick.after * mmPerEm;
+            result.strokeGrownMm = thick.grownBy * mmPerEm;
+        } else if (options.measureStrokes && outline.points.size() <= kMaxMeasuredOutlinePoints) {
+            result.thinnestStrokeMm = thinnestStroke(outline, kStrokePrecisionMm / mmPerEm) * mmPerEm;
+        }
+        step("shaping the print");
+        PrintLayout layout;
+        layout.plate = print.plate;
+        layout.margin = print.marginMm / mmPerEm;
+        layout.plateThickness = snapToLayers(print.plateThicknessMm, layer) / mmPerEm;
+        layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
+        layout.relief = print.relief;
+        layout.letterHeight = letters.extrusion;
+        layout.engraveDepth = snapToLayers(print.engraveMm, layer) / mmPerEm;
+        layout.topLayers = print.colorLayers > 0 ? std::min(print.colorLayers * layer, letterMm - layer) / mmPerEm : 0.0;
+        if (print.colorLayers > 0 && !(letterMm > layer))
+            throw ExportError("--color-layers: the letters are only " + text(millimetres(letterMm)) +
+                              " mm high, one layer; there is nothing under the top layers");
+        layout.stencil = print.stencil;
+        layout.bridgeWidth = print.bridgeMm / mmPerEm;
+        bodies = buildPrintBodies(outline, layout, separate);
+    } else {
+        if (options.measureStrokes) {
+            step("measuring the strokes");
+            result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize, mmPerEm);
+        }
+        bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
+    }
+
+    step("checking the mesh");
+    result.summary = combined(bodies);
+    result.sizeMm = result.summary.size * static_cast<float>(mmPerEm);
+    result.faceName = font.faceName;
+    for (const PrintBody& body : bodies)
+        result.bodies.push_back(QString::fromStdString(body.name));
+    const QVector3D& size = result.sizeMm;
+    if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
+        throw ExportError("the print would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +
+                          " x " + text(millimetres(size.z())) + " mm; at most " +
+                          std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " mm along each side is allowed");
+
+    if (!separate) {
+        // One solid: the ordinary writers, companions and all.
+        result.files = writeMesh(bodies.front().mesh, file, path, progress);
+        return result;
+    }
+
+    if (path.isEmpty())
+        throw ExportError("cannot write a mesh: no file name given");
+    step("placing");
+    std::vector<const TextMesh*> emMeshes;
+    for (const PrintBody& body : bodies)
+        emMeshes.push_back(&body.mesh);
+    std::vector<TextMesh> placed = inFileUnits(emMeshes, file);
+
+    QStringList paths;
+    if (print.split) {
+        for (const PrintBody& body : bodies)
+            paths.push_back(splitBodyPath(path, QString::fromStdString(body.name)));
+    } else {
+        paths.push_back(path);
+    }
+    for (const QString& p : paths)
+        checkReplaceable(p, options.overwrite);
+
+    StagedFiles files(QFileInfo(path).path(), options.overwrite);
+    step("encoding");
+    if (print.split) {
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            files.write(paths[static_cast<qsizetype>(i)], encodeStl(placed[i]));
+    } else {
+        std::vector<FileBody> fileBodies;
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            fileBodies.push_back({QString::fromStdString(bodies[i].name), colourOf(bodies[i].role, options),
+                                  std::move(placed[i])});
+        const QByteArray package = encodeThreeMf(fileBodies, metadataFor(shape, font));
+        step("writing");
+        files.write(path, package);
+    }
+    step("committing");
+    files.commit();
+    result.files = paths;
+    return result;
+}
+
+}  // namespace morvex

@@ -1,0 +1,24 @@
+#pragma once
+
+// The part of exportText that makes prints: a text with a plate, engraved or stencilled, with
+// its top layers as a body of their own, or written as 3MF or one STL per body.
+
+#include "export/TextExport.h"
+#include "geometry/layout/FontResolver.h"
+
+namespace morvex {
+
+// Whether exportText takes the print path for these options.
+bool isPrintExport(const TextExportOptions& options);
+
+// Builds the bodies of the print and writes them, all files or none. `font` is the resolved
+// primary face and `capEm` its capital height. Throws as exportText does.
+TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& options, const QString& path,
+                             const ResolvedFont& font, double capEm, const PrebuiltText& prebuilt,
+                             const ExportProgress& progress, const BuildCancel& cancel);
+
+// The thinnest stroke of a built text mesh in mm (its front caps' outline, widened by the
+// bevel that inset them); negative when the outline is too large to measure.
+double measuredStrokeMm(const TextMesh& mesh, double bevelSizeEm, double millimetresPerEm);
+
+}  // namespace morvex

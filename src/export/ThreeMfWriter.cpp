@@ -1,0 +1,239 @@
+#include "export/ThreeMfWriter.h"
+
+#include "export/ExportError.h"
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+
+#include <QXmlStreamWriter>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace morvex {
+namespace {
+
+using namespace NMR;
+
+// Owns one lib3mf reference.
+class Handle {
+public:
+    Handle() = default;
+    ~Handle()
+    {
+        if (m_ptr)
+            lib3mf_release(m_ptr);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    PLib3MFBase* get() const { return m_ptr; }
+    PLib3MFBase** out() { return &m_ptr; }
+
+private:
+    PLib3MFBase* m_ptr = nullptr;
+};
+
+void check(LIB3MFRESULT result, PLib3MFBase* instance, const char* what)
+{
+    if (result == LIB3MF_OK)
+        return;
+    DWORD code = 0;
+    LPCSTR message = nullptr;
+    if (instance)
+        lib3mf_getlasterror(instance, &code, &message);
+    throw ExportError(std::string("3MF: ") + what + " failed" +
+                      (message && *message ? std::string(": ") + message : std::string()));
+}
+
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Positions welded bit for bit: caps and walls are built from the same points.
+void weld(const TextMesh& mesh, std::vector<MODELMESHVERTEX>& vertices, std::vector<MODELMESHTRIANGLE>& triangles)
+{
+    std::map<std::array<float, 3>, DWORD> ids;
+    std::vector<DWORD> remap(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const QVector3D& p = mesh.vertices[i].position;
+        const auto [it, added] = ids.try_emplace({p.x(), p.y(), p.z()}, static_cast<DWORD>(vertices.size()));
+        if (added)
+            vertices.push_back(MODELMESHVERTEX{{p.x(), p.y(), p.z()}});
+        remap[i] = it->second;
+    }
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        triangles.push_back(MODELMESHTRIANGLE{
+            {remap[mesh.indices[t]], remap[mesh.indices[t + 1]], remap[mesh.indices[t + 2]]}});
+}
+
+QByteArray prusaModelConfig(const std::vector<DWORD>& objectIds, const std::vector<FileBody>& bodies,
+                            const std::vector<std::size_t>& triangleCounts)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("config"));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const QString extruder = QString::number(i + 1);
+        auto meta = [&](const char* type, const char* key, const QString& value) {
+            w.writeEmptyElement(QStringLiteral("metadata"));
+            w.writeAttribute(QStringLiteral("type"), QLatin1String(type));
+            w.writeAttribute(QStringLiteral("key"), QLatin1String(key));
+            w.writeAttribute(QStringLiteral("value"), value);
+        };
+        w.writeStartElement(QStringLiteral("object"));
+        w.writeAttribute(QStringLiteral("id"), QString::number(objectIds[i]));
+        w.writeAttribute(QStringLiteral("instances_count"), QStringLiteral("1"));
+        meta("object", "name", bodies[i].name);
+        meta("object", "extruder", extruder);
+        w.writeStartElement(QStringLiteral("volume"));
+        w.writeAttribute(QStringLiteral("firstid"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("lastid"), QString::number(triangleCounts[i] - 1));
+        meta("volume", "name", bodies[i].name);
+        meta("volume", "extruder", extruder);
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
+}
+
+QByteArray bambuModelSettings(DWORD groupId, const QString& groupName, const std::vector<DWORD>& objectIds,
+                              const std::vector<FileBody>& bodies)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("config"));
+    auto meta = [&](const char* key, const QString& value) {
+        w.writeEmptyElement(QStringLiteral("metadata"));
+        w.writeAttribute(QStringLiteral("key"), QLatin1String(key));
+        w.writeAttribute(QStringLiteral("value"), value);
+    };
+    w.writeStartElement(QStringLiteral("object"));
+    w.writeAttribute(QStringLiteral("id"), QString::number(groupId));
+    meta("name", groupName);
+    meta("extruder", QStringLiteral("1"));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        w.writeStartElement(QStringLiteral("part"));
+        w.writeAttribute(QStringLiteral("id"), QString::number(objectIds[i]));
+        w.writeAttribute(QStringLiteral("subtype"), QStringLiteral("normal_part"));
+        meta("name", bodies[i].name);
+        meta("extruder", QString::number(i + 1));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
+}
+
+void attach(PLib3MFModel* model, const char* path, const char* relationship, QByteArray bytes)
+{
+    Handle attachment;
+    std::string p = path, r = relationship;
+    check(lib3mf_model_addattachmentutf8(model, p.data(), r.data(), attachment.out()), model, "adding an attachment");
+    check(lib3mf_attachment_readfrombuffer(attachment.get(), reinterpret_cast<BYTE*>(bytes.data()),
+                                           static_cast<ULONG64>(bytes.size())),
+          attachment.get(), "filling an attachment");
+}
+
+void addMetadata(PLib3MFModel* model, const char* key, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    const std::string v = utf8(value);
+    check(lib3mf_model_addmetadatautf8(model, key, v.c_str()), model, "adding metadata");
+}
+
+}  // namespace
+
+QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetadata& metadata)
+{
+    if (bodies.empty())
+        throw ExportError("3MF: no bodies to write");
+    Handle model;
+    check(lib3mf_createmodel(model.out()), nullptr, "creating a model");
+    PLib3MFModel* m = model.get();
+    check(lib3mf_model_setunit(m, MODELUNIT_MILLIMETER), m, "setting the unit");
+
+    Handle materials;
+    check(lib3mf_model_addbasematerialgroup(m, materials.out()), m, "adding the materials");
+    DWORD materialGroupId = 0;
+    check(lib3mf_resource_getresourceid(materials.get(), &materialGroupId), materials.get(), "reading an id");
+
+    std::vector<DWORD> objectIds;
+    std::vector<std::size_t> triangleCounts;
+    std::vector<Handle> objects(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const FileBody& body = bodies[i];
+        const std::string name = utf8(body.name);
+        DWORD materialIndex = 0;
+        check(lib3mf_basematerial_addmaterialutf8(materials.get(), name.c_str(), static_cast<BYTE>(body.colour.red()),
+                                                  static_cast<BYTE>(body.colour.green()),
+                                                  static_cast<BYTE>(body.colour.blue()), &materialIndex),
+              materials.get(), "adding a material");
+
+        std::vector<MODELMESHVERTEX> vertices;
+        std::vector<MODELMESHTRIANGLE> triangles;
+        weld(body.mesh, vertices, triangles);
+        check(lib3mf_model_addmeshobject(m, objects[i].out()), m, "adding a mesh");
+        PLib3MFModelMeshObject* mesh = objects[i].get();
+        check(lib3mf_object_setnameutf8(mesh, name.c_str()), mesh, "naming a mesh");
+        check(lib3mf_meshobject_setgeometry(mesh, vertices.data(), static_cast<DWORD>(vertices.size()),
+                                            triangles.data(), static_cast<DWORD>(triangles.size())),
+              mesh, "setting a mesh's triangles");
+        Handle properties;
+        check(lib3mf_object_createdefaultpropertyhandler(mesh, properties.out()), mesh, "colouring a mesh");
+        check(lib3mf_defaultpropertyhandler_setbasematerial(properties.get(), materialGroupId, materialIndex),
+              properties.get(), "colouring a mesh");
+        DWORD id = 0;
+        check(lib3mf_resource_getresourceid(mesh, &id), mesh, "reading an id");
+        objectIds.push_back(id);
+        triangleCounts.push_back(triangles.size());
+    }
+
+    // One build item: the bodies stay together, as placed.
+    Handle group;
+    check(lib3mf_model_addcomponentsobject(m, group.out()), m, "adding the print");
+    const std::string groupName = utf8(metadata.title.isEmpty() ? QStringLiteral("text") : metadata.title.left(200));
+    check(lib3mf_object_setnameutf8(group.get(), groupName.c_str()), group.get(), "naming the print");
+    for (const Handle& object : objects) {
+        Handle component;
+        check(lib3mf_componentsobject_addcomponent(group.get(), object.get(), nullptr, component.out()), group.get(),
+              "adding a body");
+    }
+    DWORD groupId = 0;
+    check(lib3mf_resource_getresourceid(group.get(), &groupId), group.get(), "reading an id");
+    Handle item;
+    check(lib3mf_model_addbuilditem(m, group.get(), nullptr, item.out()), m, "adding the build item");
+
+    addMetadata(m, "Title", metadata.title);
+    addMetadata(m, "Application", metadata.application);
+    addMetadata(m, "Copyright", metadata.copyright);
+    addMetadata(m, "LicenseTerms", metadata.licence);
+    if (!metadata.fontFamily.isEmpty())
+        addMetadata(m, "Description", QStringLiteral("Text in the font %1").arg(metadata.fontFamily));
+
+    check(lib3mf_model_addcustomcontenttypeutf8(m, "config", "text/xml"), m, "adding a content type");
+    attach(m, "/Metadata/Slic3r_PE_model.config", "http://schemas.slic3r.org/3mf/2017/06/model-config",
+           prusaModelConfig(objectIds, bodies, triangleCounts));
+    attach(m, "/Metadata/model_settings.config", "http://schemas.bambulab.com/package/2021/model-settings",
+           bambuModelSettings(groupId, QString::fromStdString(groupName), objectIds, bodies));
+
+    Handle writer;
+    check(lib3mf_model_querywriter(m, "3mf", writer.out()), m, "making the writer");
+    ULONG64 size = 0;
+    check(lib3mf_writer_getstreamsize(writer.get(), &size), writer.get(), "sizing the package");
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    check(lib3mf_writer_writetobuffer(writer.get(), reinterpret_cast<BYTE*>(bytes.data()), size), writer.get(),
+          "writing the package");
+    return bytes;
+}
+
+}  // namespace morvex

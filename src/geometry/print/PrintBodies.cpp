@@ -1,0 +1,150 @@
+#include "geometry/print/PrintBodies.h"
+
+#include "geometry/GeometryError.h"
+#include "geometry/print/OutlineBoolean.h"
+#include "geometry/print/SlabBuilder.h"
+#include "geometry/print/StencilBridges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace morvex {
+namespace {
+
+void checkLength(double value, const char* what, bool zeroAllowed)
+{
+    if (!std::isfinite(value) || value < 0.0 || (!zeroAllowed && value == 0.0))
+        throw GeometryError(std::string("print layout: ") + what + " must be a finite " +
+                            (zeroAllowed ? "length, not negative" : "positive length") + ", got " +
+                            std::to_string(value));
+}
+
+// Heights are snapped to the grid like the outlines, so faces that must meet are equal floats.
+float level(double z)
+{
+    return static_cast<float>(snapToGrid(z));
+}
+
+void bounds(const ContourSet& c, double& left, double& bottom, double& right, double& top)
+{
+    left = bottom = std::numeric_limits<double>::max();
+    right = top = std::numeric_limits<double>::lowest();
+    for (const Point2& p : c.points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+}
+
+ContourSet joined(const ContourSet& a, const ContourSet& b)
+{
+    ContourSet out = a;
+    out.append(b, 0.0, 0.0);
+    return out;
+}
+
+}  // namespace
+
+const char* bodyName(BodyRole role)
+{
+    switch (role) {
+    case BodyRole::Text:
+        return "text";
+    case BodyRole::TextTop:
+        return "text-top";
+    case BodyRole::Plate:
+        return "plate";
+    }
+    return "text";
+}
+
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate)
+{
+    if (letters.contourCount() == 0)
+        throw GeometryError("print layout: the text has no outline to build on");
+    checkLength(layout.letterHeight, "the letters' height", false);
+    checkLength(layout.topLayers, "the top layers' thickness", true);
+    if (layout.hasPlate()) {
+        checkLength(layout.margin, "the plate's margin", false);
+        checkLength(layout.plateThickness, "the plate's thickness", false);
+        checkLength(layout.cornerRadius, "the plate's corner radius", true);
+    }
+    if (layout.topLayers > 0.0 && !(layout.topLayers < layout.letterHeight))
+        throw GeometryError("print layout: the top layers (" + std::to_string(layout.topLayers) +
+                            " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
+
+    std::vector<PrintBody> bodies;
+    SlabBuilder builder;
+    auto add = [&](BodyRole role) { bodies.push_back({bodyName(role), role, builder.take()}); };
+
+    if (!layout.hasPlate()) {
+        const float z0 = 0.0f, z2 = level(layout.letterHeight);
+        if (separate && layout.topLayers > 0.0) {
+            const float z1 = level(layout.letterHeight - layout.topLayers);
+            builder.addPrism(letters, z0, z1);
+            add(BodyRole::Text);
+            builder.addPrism(letters, z1, z2);
+            add(BodyRole::TextTop);
+        } else {
+            builder.addPrism(letters, z0, z2);
+            add(BodyRole::Text);
+        }
+        return bodies;
+    }
+
+    double left = 0, bottom = 0, right = 0, top = 0;
+    bounds(letters, left, bottom, right, top);
+    const ContourSet plate =
+        plateOutline(layout.plate, left, bottom, right, top, layout.margin, layout.cornerRadius, layout.arcTolerance);
+    const float plateTop = level(layout.plateThickness);
+
+    if (layout.stencil) {
+        builder.addPrism(stencilOutline(plate, letters, layout.bridgeWidth), 0.0f, plateTop);
+        add(BodyRole::Plate);
+        return bodies;
+    }
+
+    if (layout.relief == Relief::Engrave) {
+        checkLength(layout.engraveDepth, "the engraving's depth", false);
+        if (!(layout.engraveDepth < layout.plateThickness))
+            throw GeometryError("print layout: the engraving (" + std::to_string(layout.engraveDepth) +
+                                " em) must be shallower than the plate is thick (" +
+                                std::to_string(layout.plateThickness) + " em)");
+        const float floor = level(layout.plateThickness - layout.engraveDepth);
+        builder.addFace(plate, 0.0f, false);
+        builder.addWalls(plate, 0.0f, plateTop);
+        builder.addFace(joined(plate, reversedContours(letters)), plateTop, true);
+        builder.addWalls(reversedContours(letters), floor, plateTop);
+        builder.addFace(letters, floor, true);
+        add(BodyRole::Plate);
+        return bodies;
+    }
+
+    const float letterTop = level(layout.plateThickness + layout.letterHeight);
+    if (!separate) {
+        builder.addFace(plate, 0.0f, false);
+        builder.addWalls(plate, 0.0f, plateTop);
+        builder.addFace(joined(plate, reversedContours(letters)), plateTop, true);
+        builder.addWalls(letters, plateTop, letterTop);
+        builder.addFace(letters, letterTop, true);
+        add(BodyRole::Plate);
+        return bodies;
+    }
+    builder.addPrism(plate, 0.0f, plateTop);
+    add(BodyRole::Plate);
+    if (layout.topLayers > 0.0) {
+        const float split = level(layout.plateThickness + layout.letterHeight - layout.topLayers);
+        builder.addPrism(letters, plateTop, split);
+        add(BodyRole::Text);
+        builder.addPrism(letters, split, letterTop);
+        add(BodyRole::TextTop);
+    } else {
+        builder.addPrism(letters, plateTop, letterTop);
+        add(BodyRole::Text);
+    }
+    return bodies;
+}
+
+}  // namespace morvex

@@ -1,0 +1,59 @@
+#pragma once
+
+// A text made ready to print: letters, a plate under them or cut into it, and the letters' top
+// layers, as closed solids in em. Each body is closed, wound outward and 2-manifold on its own;
+// bodies that stand on each other meet in a plane, without overlapping in volume.
+
+#include "geometry/outline/ContourSet.h"
+#include "geometry/print/PlateOutline.h"
+#include "geometry/solid/TextMesh.h"
+
+#include <string>
+#include <vector>
+
+namespace morvex {
+
+enum class Relief {
+    Emboss,   // letters stand on the plate
+    Engrave,  // letters are pockets cut into the plate's top
+};
+
+enum class BodyRole {
+    Text,     // the letters (below the top layers when there are any)
+    TextTop,  // the letters' top layers, for a second colour
+    Plate,
+};
+
+// All lengths in em. The plate's bottom is at z = 0; without a plate the letters' bottom is.
+struct PrintLayout {
+    PlateShape plate = PlateShape::None;
+    double margin = 0.0;          // from the letters' bounds to the plate's edge
+    double plateThickness = 0.0;
+    double cornerRadius = 0.0;
+    Relief relief = Relief::Emboss;
+    double letterHeight = 0.3;    // embossed: above the plate's top; without a plate: the letters' depth
+    double engraveDepth = 0.0;    // engraved: depth of the pockets, less than the plate's thickness
+    double topLayers = 0.0;       // thickness of the letters' top body; 0: none
+    bool stencil = false;         // the letters cut through the plate
+    double bridgeWidth = 0.1;     // stencil bridges across the letters
+    double arcTolerance = 1.0 / 256.0;
+
+    bool hasPlate() const { return plate != PlateShape::None; }
+};
+
+struct PrintBody {
+    std::string name;  // "text", "text-top", "plate"
+    BodyRole role = BodyRole::Text;
+    TextMesh mesh;
+};
+
+// The bodies for `letters` (the text's merged outline, em, as frontCapOutline gives it). With
+// `separate` each part is a body of its own; otherwise the parts are united into one solid, for
+// formats that hold one. Throws GeometryError for a layout that cannot be built (an engraving as
+// deep as the plate, a top layer as thick as the letters, no letters).
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate);
+
+// The name a body of this role gets in files.
+const char* bodyName(BodyRole role);
+
+}  // namespace morvex
