@@ -3,6 +3,7 @@
 #include "export/ExportError.h"
 #include "export/FormatWriters.h"
 #include "export/FileUnits.h"
+#include "export/SolidInFile.h"
 #include "export/StagedFiles.h"
 
 #include <QFileInfo>
@@ -20,7 +21,7 @@ std::string text(const QString& s)
 }  // namespace
 
 QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
-                      const ExportProgress& progress)
+                      const ExportProgress& progress, MeshSummary* summary)
 {
     const auto step = [&progress](const char* name) {
         if (progress)
@@ -51,7 +52,11 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         checkReplaceable(p, options.overwrite);
 
     step("placing");
-    const TextMesh mesh = inFileUnits(emMesh, options);
+    // Checked as the file will hold it: a reader sees these numbers, not the em mesh's.
+    const SolidInFile solid = solidInFile(inFileUnits(emMesh, options), options.format);
+    const TextMesh& mesh = solid.mesh;
+    if (summary)
+        *summary = solid.summary;
 
     StagedFiles files(QFileInfo(path).path(), options.overwrite);
     step("encoding");
