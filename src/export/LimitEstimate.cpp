@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/ExportError.h"
+#include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/FontResolver.h"
 #include "geometry/outline/ContourSet.h"
 #include "geometry/outline/CurveFlattener.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +43,9 @@ QString faceNameOf(const QRawFont& face)
 // Triangles of one glyph's solid with `points` outline points in `contours` contours: both caps
 // (a fill has about as many triangles as points, and two more per hole), the walls (two per
 // outline edge) and each bevel step on the front and on the back (two per edge each).
+// Glyphs built whole to learn what a bevel costs.
+constexpr std::size_t kSampledGlyphs = 6;
+
 std::size_t glyphTriangles(std::size_t points, std::size_t contours, const ExtrusionProfile& profile)
 {
     const std::size_t caps = 2 * (points + 2 * contours);
@@ -64,24 +69,57 @@ ExportEstimate estimateExport(const TextShape& shape, const TextLayout& layout, 
 
     // Each distinct glyph is flattened once; a long text repeats a few hundred glyphs at most.
     const CurveFlattener flattener(flatteningTolerance(shape.quality));
-    const ExtrusionProfile profile = shape.extrusionProfile();
-    std::unordered_map<std::uint64_t, std::size_t> perGlyph;
+    ExtrusionProfile flat = shape.extrusionProfile();
+    flat.bevelSize = flat.bevelDepth = 0.0;
+    struct Use {
+        std::size_t count = 0;
+        std::size_t flatTriangles = 0;
+        QString characters;  // that draw it, for building it alone
+    };
+    std::unordered_map<std::uint64_t, Use> uses;
     ContourSet outline;
     for (const LaidLine& line : layout.lines) {
         for (const GlyphRun& run : line.runs) {
             for (const LaidGlyph& g : run.glyphs) {
                 const std::uint64_t key = (static_cast<std::uint64_t>(run.faceId) << 32) | g.glyph;
-                auto it = perGlyph.find(key);
-                if (it == perGlyph.end()) {
+                auto [it, added] = uses.try_emplace(key);
+                if (added) {
                     outline.clear();
                     flattener.flattenPath(run.face.pathForGlyph(g.glyph), 1.0 / run.face.pixelSize(), outline);
-                    it = perGlyph.emplace(key, glyphTriangles(outline.points.size(), outline.contourCount(), profile))
-                             .first;
+                    it->second.flatTriangles = glyphTriangles(outline.points.size(), outline.contourCount(), flat);
+                    it->second.characters = shape.text.mid(g.firstCharacter, g.characterCount);
                 }
-                estimate.triangles += it->second;
+                ++it->second.count;
             }
         }
     }
+
+    // Flat solids follow from their outlines within a few percent. Bevel rings add points of
+    // their own at every corner, so bevelled solids are told by building the most used glyphs
+    // (the build caches them for the export that follows) and scaling the rest by the largest
+    // ratio those show.
+    double ratio = 1.0;
+    std::vector<std::pair<std::size_t, std::uint64_t>> byUse;
+    if (shape.extrusionProfile().bevelled()) {
+        byUse.reserve(uses.size());
+        for (const auto& [key, use] : uses)
+            byUse.emplace_back(use.count, key);
+        std::sort(byUse.begin(), byUse.end(), std::greater<>());
+        byUse.resize(std::min(byUse.size(), kSampledGlyphs));
+        for (const auto& [count, key] : byUse) {
+            Use& use = uses[key];
+            TextShape alone = shape;
+            alone.text = use.characters;
+            alone.wrapWidth = 0.0;
+            const std::size_t built = buildTextGeometry(alone).triangleCount();
+            if (built > 0 && use.flatTriangles > 0)
+                ratio = std::max(ratio, static_cast<double>(built) / static_cast<double>(use.flatTriangles));
+            use.flatTriangles = 0;
+            estimate.triangles += built * count;
+        }
+    }
+    for (const auto& [key, use] : uses)
+        estimate.triangles += static_cast<std::size_t>(static_cast<double>(use.flatTriangles) * ratio) * use.count;
     estimate.bytes = estimate.triangles * kExportBytesPerTriangle;
     return estimate;
 }

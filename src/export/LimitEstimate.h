@@ -3,7 +3,8 @@
 // What an export will cost, told from the laid-out text before any solid is built, so that a
 // request over the limits is refused at once rather than after seconds and gigabytes: the
 // block's size from the lines' advances, and its triangles from each glyph's outline flattened
-// at the quality asked, times the walls and bevel rings that the profile adds.
+// at the quality asked (caps and walls); with a bevel, the few most used glyphs are built (and
+// so cached for the export) and the rest scaled by what their bevels cost.
 
 #include "geometry/layout/TextLayouter.h"
 #include "geometry/layout/TextShape.h"
