@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportOptions.h"
+#include "geometry/TextGeometry.h"
 #include "geometry/solid/TextMesh.h"
 
 namespace morvex {
@@ -9,5 +10,12 @@ namespace morvex {
 // kept on y = 0, x = 0 at options.origin, the back at z = 0 and the front cap facing +Z.
 // Normals are renormalised; winding and faceIndexCount are kept.
 TextMesh inFileUnits(const TextMesh& emMesh, const ExportOptions& options);
+
+// The same for the text's placed glyphs, with vertices and triangles in the order of
+// TextGeometry::flatten(). Each coordinate is rounded to a float once, from the glyph's own
+// vertex and its placement in double precision, where flattening first would round it twice
+// (to em at the placement, then to millimetres) and weld corners that a single rounding keeps
+// apart.
+TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options);
 
 }  // namespace morvex

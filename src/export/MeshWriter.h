@@ -31,4 +31,9 @@ using ExportProgress = std::function<void(const char* step)>;
 QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
                       const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
 
+// The same for a mesh already in file units (inFileUnits); options.millimetresPerEm and
+// options.origin are not used.
+QStringList writePlacedMesh(const TextMesh& placed, const ExportOptions& options, const QString& path,
+                            const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
+
 }  // namespace morvex

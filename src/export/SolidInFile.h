@@ -3,9 +3,11 @@
 // The check every mesh file passes before it is written: the positions as the file stores them
 // (float32 millimetres; float32 metres in glTF), welded where they are bit-identical as a
 // reader welds them, make closed, 2-manifold, outward-wound solids with no zero-area triangle.
-// Rounding into the file's numbers can weld two corners that the em mesh kept apart: the
-// triangles that this collapses are dropped, which keeps the solid closed wherever the weld
-// is a plain edge collapse. Anything else is refused with the triangles at fault.
+// Rounding into the file's numbers can weld two corners that the em mesh kept apart, or lay a
+// corner on the far edge of a sliver. The triangles a weld collapses are dropped, which keeps
+// the solid closed wherever the weld is a plain edge collapse; a sliver left with no area is
+// dropped and the triangle across its long edge split at its corner, which covers the same
+// surface. Anything else is refused with the triangles at fault.
 
 #include "export/ExportError.h"
 #include "export/ExportFormat.h"
@@ -31,6 +33,7 @@ struct SolidInFile {
     TextMesh mesh;                     // millimetres; triangles collapsed by rounding removed
     MeshSummary summary;               // of the stored positions; size in millimetres
     std::size_t collapsedTriangles = 0;
+    std::size_t flippedSlivers = 0;    // zero-area triangles removed by splitting their neighbour
 };
 
 // A mesh that is not a closed solid once stored. triangles() are indices of the triangles at

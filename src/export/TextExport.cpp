@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "export/ExportError.h"
 #include "export/CapitalHeight.h"
+#include "export/FileUnits.h"
 #include "export/LimitEstimate.h"
 #include "export/SolidInFile.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -62,8 +63,8 @@ std::string codePointList(const QString& s)
     return out;
 }
 
-// The characters whose solids hold the given triangles of geometry.flatten(): the flattened
-// mesh keeps each placement's vertices together, in order.
+// The characters whose solids hold the given triangles of inFileUnits(geometry), which
+// keeps each placement's vertices together, in order, as flatten() does.
 std::string charactersAt(const TextGeometry& geometry, const TextMesh& mesh, const QString& textOf,
                          const std::vector<std::size_t>& triangles)
 {
@@ -142,7 +143,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     if (!prebuilt.geometry)
         built = buildTextGeometry(shape, cancel);
     const TextGeometry& geometry = prebuilt.geometry ? *prebuilt.geometry : built;
-    const TextMesh mesh = geometry.flatten();
+    const TextMesh mesh = inFileUnits(geometry, file);
     if (mesh.empty())
         throw ExportError("nothing to draw: \"" + text(shape.text.left(40)) + "\" has no visible glyphs in \"" +
                           text(font.faceName) + "\"");
@@ -152,7 +153,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     result.faceName = font.faceName;
     result.faces = facesUsed(layout, font.rawFont);
     result.heightMeasure = height.measure;
-    const QVector3D size = (mesh.boundsMax - mesh.boundsMin) * static_cast<float>(file.millimetresPerEm);
+    const QVector3D size = mesh.boundsMax - mesh.boundsMin;
     if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
         throw ExportError("the text would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +
                           " x " + text(millimetres(size.z())) + " mm; at most " +
@@ -160,7 +161,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
                           " mm along each side is allowed (lower the capital height or shorten the text)");
 
     try {
-        result.files = writeMesh(mesh, file, path, progress, &result.summary);
+        result.files = writePlacedMesh(mesh, file, path, progress, &result.summary);
     } catch (const UnsolidMeshError& e) {
         const std::string where = charactersAt(geometry, mesh, shape.text, e.triangles());
         throw ExportError("cannot write \"" + text(path) + "\": " + e.what() +

@@ -42,40 +42,56 @@ TextMesh meshOf(const std::vector<QVector3D>& corners, const std::vector<std::ar
     return mesh;
 }
 
+std::vector<QVector3D> cornersOf(const TextMesh& mesh)
+{
+    std::vector<QVector3D> corners;
+    for (const std::uint32_t i : mesh.indices)
+        corners.push_back(mesh.vertices[i].position);
+    return corners;
+}
+
 // A unit tetrahedron, outward, with the edge 0-1 split at corner 4.
 const std::vector<std::array<int, 3>> kSplitTetrahedron = {{0, 2, 4}, {4, 2, 1}, {0, 4, 3}, {4, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 // The same solid with its split side closed by a sliver 0-4-1 instead of splitting the other face.
 const std::vector<std::array<int, 3>> kSliverTetrahedron = {{0, 2, 4}, {4, 2, 1}, {0, 4, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 const std::vector<std::array<int, 3>> kTetrahedron = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 
+// Two tetrahedra whose edges the rounding laid on each other: four triangles on one edge.
+TextMesh touchingTetrahedra()
+{
+    const QVector3D o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    TextMesh touching = meshOf({o, x, y, z}, kTetrahedron);
+    const TextMesh turned = meshOf({o, x, -y, -z}, kTetrahedron);
+    const auto base = static_cast<std::uint32_t>(touching.vertices.size());
+    touching.vertices.insert(touching.vertices.end(), turned.vertices.begin(), turned.vertices.end());
+    for (const std::uint32_t i : turned.indices)
+        touching.indices.push_back(base + i);
+    return touching;
+}
+
 TEST(SolidInFile, RoundingWeldsAreRepairedOrRefused)
 {
     const QVector3D o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    // Two tetrahedra whose edges the rounding laid on each other: four triangles on one edge.
-    TextMesh touching = meshOf({o, x, y, z}, kTetrahedron);
-    {
-        const TextMesh turned = meshOf({o, x, -y, -z}, kTetrahedron);
-        const auto base = static_cast<std::uint32_t>(touching.vertices.size());
-        touching.vertices.insert(touching.vertices.end(), turned.vertices.begin(), turned.vertices.end());
-        for (const std::uint32_t i : turned.indices)
-            touching.indices.push_back(base + i);
-    }
+    TextMesh capSliver = meshOf({o, x, y, z, QVector3D(0.5f, 0, 0)}, kSliverTetrahedron);
+    capSliver.faceIndexCount = 9;  // the sliver is a cap: the triangle split for it stays a side
     struct Row {
         const char* name;
         TextMesh mesh;
         bool solid;
         std::size_t triangles;  // written
         std::size_t collapsed;
+        std::size_t flipped;
         const char* fault;      // in the refusal's message
     };
     const Row rows[] = {
-        {"distinct_corners_kept", meshOf({o, x, y, z, QVector3D(0.5f, 0, 0)}, kSplitTetrahedron), true, 6, 0, ""},
+        {"distinct_corners_kept", meshOf({o, x, y, z, QVector3D(0.5f, 0, 0)}, kSplitTetrahedron), true, 6, 0, 0, ""},
         // The split corner rounded onto corner 0: its two triangles collapse and the rest is the
         // tetrahedron, still closed.
-        {"edge_collapse_repaired", meshOf({o, x, y, z, o}, kSplitTetrahedron), true, 4, 2, ""},
-        {"edges_laid_on_each_other", touching, false, 0, 0, "edges shared by more than two triangles"},
-        {"sliver_on_an_edge", meshOf({o, x, y, z, QVector3D(0.5f, 0, 0)}, kSliverTetrahedron), false, 0, 0,
-         "zero-area triangles"},
+        {"edge_collapse_repaired", meshOf({o, x, y, z, o}, kSplitTetrahedron), true, 4, 2, 0, ""},
+        // A corner rounded onto the long edge of its sliver: the sliver goes, the triangle across
+        // that edge is split at the corner.
+        {"sliver_on_an_edge_repaired", capSliver, true, 6, 0, 1, ""},
+        {"edges_laid_on_each_other", touchingTetrahedra(), false, 0, 0, 0, "edges shared by more than two triangles"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -85,6 +101,8 @@ TEST(SolidInFile, RoundingWeldsAreRepairedOrRefused)
             EXPECT_EQ(solid.mesh.indices.size() / 3, row.triangles);
             EXPECT_EQ(solid.summary.triangles, row.triangles);
             EXPECT_EQ(solid.collapsedTriangles, row.collapsed);
+            EXPECT_EQ(solid.flippedSlivers, row.flipped);
+            EXPECT_TRUE(test::isWatertight(cornersOf(solid.mesh)));
             continue;
         }
         try {
@@ -116,13 +134,10 @@ TEST(SolidInFile, GltfIsCheckedInMetres)
 
 TEST(SolidInFile, RefusedMeshWritesNothing)
 {
-    const QVector3D o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
     QTemporaryDir dir;
     ExportOptions options;
     options.millimetresPerEm = 1.0;
-    EXPECT_THROW(writeMesh(meshOf({o, x, y, z, QVector3D(0.5f, 0, 0)}, kSliverTetrahedron), options,
-                           dir.filePath(QStringLiteral("s.stl"))),
-                 UnsolidMeshError);
+    EXPECT_THROW(writeMesh(touchingTetrahedra(), options, dir.filePath(QStringLiteral("s.stl"))), UnsolidMeshError);
     EXPECT_EQ(test::directoryEntries(dir.path()), QStringList());
 }
 
