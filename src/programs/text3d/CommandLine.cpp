@@ -59,7 +59,11 @@ void setUpParser(QCommandLineParser& parser)
             option.setValueName(QString::fromLatin1(row.valueName));
         parser.addOption(option);
     }
-    parser.addHelpOption();
+    // Qt's own --help-all would promise Qt's options; here it explains the values.
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays the options.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
+                                        QStringLiteral("Displays the options, then how lengths, colours, output and "
+                                                       "exit codes work.")));
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text, or - to read it from standard input."));
 }
