@@ -7,9 +7,12 @@ namespace morvex {
 
 // UTF-16 units of text the geometry builder lays out; a longer text is refused.
 inline constexpr int kMaxTextLength = 2 * 1024 * 1024;
-// Characters (UTF-16 units) one exported file may hold: beyond it a mesh file is too large
+// Characters (code points) one exported file may hold: beyond it a mesh file is too large
 // for the tools that read it.
 inline constexpr int kMaxExportTextLength = 10000;
+// Triangles one exported file may hold (a 400 MB binary STL); an export is refused from its
+// estimate before anything is built when it would be over.
+inline constexpr long long kMaxExportTriangles = 8'000'000;
 // Largest extrusion depth and bevel size or depth, in em.
 inline constexpr double kMaxExtrusionEm = 10.0;
 inline constexpr double kMaxBevelEm = 1.0;

@@ -20,3 +20,16 @@ double capitalHeightEm(const QRawFont& font)
 }
 
 }  // namespace morvex
+
+namespace morvex {
+
+ReferenceHeight referenceHeightEm(const QRawFont& font)
+{
+    if (const double cap = capitalHeightEm(font); cap > 0.0)
+        return {cap, HeightMeasure::CapitalHeight};
+    if (font.isValid() && font.pixelSize() > 0.0 && font.ascent() > 0.0)
+        return {font.ascent() / font.pixelSize(), HeightMeasure::Ascent};
+    return {0.0, HeightMeasure::Ascent};
+}
+
+}  // namespace morvex

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 namespace morvex {
@@ -86,6 +88,74 @@ std::vector<TextMesh> inFileUnits(const std::vector<const TextMesh*>& emMeshes, 
 TextMesh inFileUnits(const TextMesh& emMesh, const ExportOptions& options)
 {
     return std::move(inFileUnits(std::vector<const TextMesh*>{&emMesh}, options).front());
+}
+
+TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
+{
+    const double scale = options.millimetresPerEm;
+    checkScale(scale);
+
+    TextMesh out;
+    double lo[3] = {0.0, 0.0, 0.0};
+    double hi[3] = {0.0, 0.0, 0.0};
+    bool first = true;
+    std::size_t vertexTotal = 0;
+    std::size_t indexTotal = 0;
+    for (const GlyphPlacement& p : geometry.placements) {
+        vertexTotal += p.mesh->mesh.vertices.size();
+        indexTotal += p.mesh->mesh.indices.size();
+        for (const MeshVertex& v : p.mesh->mesh.vertices) {
+            const double at[3] = {v.position.x() + p.dx, v.position.y() + p.dy, v.position.z()};
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = first ? at[axis] : std::min(lo[axis], at[axis]);
+                hi[axis] = first ? at[axis] : std::max(hi[axis], at[axis]);
+            }
+            first = false;
+        }
+    }
+    if (first)
+        return out;
+    double originX = lo[0];
+    if (options.origin == TextAlignment::Center)
+        originX = 0.5 * (lo[0] + hi[0]);
+    else if (options.origin == TextAlignment::Right)
+        originX = hi[0];
+    const double originZ = lo[2];
+
+    out.vertices.reserve(vertexTotal);
+    out.indices.resize(indexTotal);
+    std::vector<std::uint32_t> bases;
+    bases.reserve(geometry.placements.size());
+    for (const GlyphPlacement& p : geometry.placements) {
+        bases.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+        for (const MeshVertex& v : p.mesh->mesh.vertices) {
+            const QVector3D position(static_cast<float>((v.position.x() + p.dx - originX) * scale),
+                                     static_cast<float>((v.position.y() + p.dy) * scale),
+                                     static_cast<float>((v.position.z() - originZ) * scale));
+            out.vertices.push_back({position, v.normal.normalized()});
+        }
+    }
+    // Caps of every placement first, then every side, as flatten() orders them.
+    std::size_t faceAt = 0;
+    for (const GlyphPlacement& p : geometry.placements)
+        faceAt += p.mesh->mesh.faceIndexCount;
+    out.faceIndexCount = faceAt;
+    std::size_t sideAt = faceAt;
+    faceAt = 0;
+    for (std::size_t i = 0; i < geometry.placements.size(); ++i) {
+        const TextMesh& m = geometry.placements[i].mesh->mesh;
+        for (std::size_t k = 0; k < m.indices.size(); ++k)
+            out.indices[k < m.faceIndexCount ? faceAt++ : sideAt++] = bases[i] + m.indices[k];
+    }
+    out.boundsMin = out.vertices.front().position;
+    out.boundsMax = out.boundsMin;
+    for (const MeshVertex& v : out.vertices) {
+        for (int axis = 0; axis < 3; ++axis) {
+            out.boundsMin[axis] = std::min(out.boundsMin[axis], v.position[axis]);
+            out.boundsMax[axis] = std::max(out.boundsMax[axis], v.position[axis]);
+        }
+    }
+    return out;
 }
 
 }  // namespace morvex

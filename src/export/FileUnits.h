@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportOptions.h"
+#include "geometry/TextGeometry.h"
 #include "geometry/solid/TextMesh.h"
 
 #include <vector>
@@ -15,5 +16,11 @@ TextMesh inFileUnits(const TextMesh& emMesh, const ExportOptions& options);
 // The same for several bodies placed together: one origin, from the bounds of all of them, so
 // faces that meet in em still meet, bit for bit, in the file.
 std::vector<TextMesh> inFileUnits(const std::vector<const TextMesh*>& emMeshes, const ExportOptions& options);
+// The same for the text's placed glyphs, with vertices and triangles in the order of
+// TextGeometry::flatten(). Each coordinate is rounded to a float once, from the glyph's own
+// vertex and its placement in double precision, where flattening first would round it twice
+// (to em at the placement, then to millimetres) and weld corners that a single rounding keeps
+// apart.
+TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options);
 
 }  // namespace morvex

@@ -1,6 +1,7 @@
 #include "export/FormatWriters.h"
 
 #include "export/ExportError.h"
+#include "export/SolidInFile.h"
 
 #include <QColor>
 #include <QFile>
@@ -17,8 +18,6 @@
 
 namespace morvex {
 namespace {
-
-constexpr double kMetresPerMillimetre = 0.001;
 
 // glTF colour factors are linear; QColor holds sRGB.
 double linearFromSrgb(double c)
@@ -89,8 +88,9 @@ void addPrimitive(tinygltf::Model& model, std::vector<unsigned char>& buffer, co
         const auto [it, added] = renumbered.try_emplace(source, static_cast<std::uint32_t>(renumbered.size()));
         if (added) {
             const MeshVertex& v = mesh.vertices.at(source);
+            const QVector3D stored = storedPosition(v.position, ExportFormat::Glb);
             for (int axis = 0; axis < 3; ++axis) {
-                const float p = static_cast<float>(v.position[axis] * kMetresPerMillimetre);
+                const float p = stored[axis];
                 positions.push_back(p);
                 normals.push_back(v.normal[axis]);
                 lo[axis] = std::min(lo[axis], static_cast<double>(p));

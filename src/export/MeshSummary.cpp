@@ -23,9 +23,18 @@ struct PositionHash {
     }
 };
 
+// Whether the corners lie on one line, judged exactly: the coordinates are floats, whose
+// differences and products a double holds without rounding at the sizes a file holds.
+bool hasZeroArea(const QVector3D& p0, const QVector3D& p1, const QVector3D& p2)
+{
+    const double ax = double(p1.x()) - p0.x(), ay = double(p1.y()) - p0.y(), az = double(p1.z()) - p0.z();
+    const double bx = double(p2.x()) - p0.x(), by = double(p2.y()) - p0.y(), bz = double(p2.z()) - p0.z();
+    return ay * bz - az * by == 0.0 && az * bx - ax * bz == 0.0 && ax * by - ay * bx == 0.0;
+}
+
 }  // namespace
 
-MeshSummary summarizeMesh(const TextMesh& mesh)
+MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
 {
     MeshSummary summary;
     summary.triangles = mesh.indices.size() / 3;
@@ -52,6 +61,7 @@ MeshSummary summarizeMesh(const TextMesh& mesh)
     // Each edge once per triangle as (low, high, direction); sorting groups the uses of an edge.
     struct EdgeUse {
         std::uint32_t a, b;
+        std::uint32_t triangle;
         bool forward;
     };
     std::vector<EdgeUse> uses;
@@ -66,16 +76,23 @@ MeshSummary summarizeMesh(const TextMesh& mesh)
         if (corner[0] == UINT32_MAX || corner[1] == UINT32_MAX || corner[2] == UINT32_MAX ||
             corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) {
             ++summary.degenerateTriangles;
+            if (faulty)
+                faulty->push_back(t / 3);
             continue;
         }
         const QVector3D& p0 = mesh.vertices[mesh.indices[t]].position;
         const QVector3D& p1 = mesh.vertices[mesh.indices[t + 1]].position;
         const QVector3D& p2 = mesh.vertices[mesh.indices[t + 2]].position;
         volume6 += QVector3D::dotProduct(p0, QVector3D::crossProduct(p1, p2));
+        if (hasZeroArea(p0, p1, p2)) {
+            ++summary.zeroAreaTriangles;
+            if (faulty)
+                faulty->push_back(t / 3);
+        }
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t a = corner[k];
             const std::uint32_t b = corner[(k + 1) % 3];
-            uses.push_back({std::min(a, b), std::max(a, b), a < b});
+            uses.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(t / 3), a < b});
         }
     }
     summary.volume = volume6 / 6.0;
@@ -91,13 +108,22 @@ MeshSummary summarizeMesh(const TextMesh& mesh)
             ++j;
         }
         const std::size_t count = j - i;
+        const bool bad = count != 2 || forward != 1;
         if (count == 1)
             ++summary.openEdges;
         else if (count > 2)
             ++summary.overusedEdges;
         else if (forward != 1)
             ++summary.misorientedEdges;
+        if (bad && faulty) {
+            for (std::size_t k = i; k < j; ++k)
+                faulty->push_back(uses[k].triangle);
+        }
         i = j;
+    }
+    if (faulty) {
+        std::sort(faulty->begin(), faulty->end());
+        faulty->erase(std::unique(faulty->begin(), faulty->end()), faulty->end());
     }
     return summary;
 }

@@ -5,6 +5,7 @@
 #include <QVector3D>
 
 #include <cstddef>
+#include <vector>
 
 namespace morvex {
 
@@ -16,6 +17,7 @@ struct MeshSummary {
     std::size_t overusedEdges = 0;       // edges used by more than two triangles
     std::size_t misorientedEdges = 0;    // edges whose two triangles run the same way along them
     std::size_t degenerateTriangles = 0; // triangles with two corners at one welded position
+    std::size_t zeroAreaTriangles = 0;   // triangles with three distinct corners on one line
     double volume = 0.0;                 // signed: positive when the winding faces outward
 
     // Every edge is shared by exactly two triangles.
@@ -23,12 +25,15 @@ struct MeshSummary {
     // Closed, consistently wound, without collapsed triangles, enclosing positive volume.
     bool watertight() const
     {
-        return closed() && misorientedEdges == 0 && degenerateTriangles == 0 && volume > 0.0;
+        return closed() && misorientedEdges == 0 && degenerateTriangles == 0 && zeroAreaTriangles == 0 &&
+               volume > 0.0;
     }
 };
 
 // Welds vertices with bit-identical positions (caps and walls are built from the same points)
-// and counts how each edge is used. O(n log n) in the index count.
-MeshSummary summarizeMesh(const TextMesh& mesh);
+// and counts how each edge is used. O(n log n) in the index count. With `faulty`, it also
+// lists (in order, each once) the triangles that keep the mesh from being watertight: those on
+// an open, overused or misoriented edge and the degenerate and zero-area ones.
+MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty = nullptr);
 
 }  // namespace morvex

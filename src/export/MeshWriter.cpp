@@ -3,6 +3,7 @@
 #include "export/ExportError.h"
 #include "export/FormatWriters.h"
 #include "export/FileUnits.h"
+#include "export/SolidInFile.h"
 #include "export/StagedFiles.h"
 #include "export/ThreeMfWriter.h"
 
@@ -18,10 +19,9 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
-}  // namespace
-
-QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
-                      const ExportProgress& progress)
+// `emMesh` is in em, or already in file units when `placed` is set.
+QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptions& options, const QString& path,
+                          const ExportProgress& progress, MeshSummary* summary)
 {
     const auto step = [&progress](const char* name) {
         if (progress)
@@ -52,7 +52,11 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
         checkReplaceable(p, options.overwrite);
 
     step("placing");
-    const TextMesh mesh = inFileUnits(emMesh, options);
+    // Checked as the file will hold it: a reader sees these numbers, not the em mesh's.
+    const SolidInFile solid = solidInFile(placed ? emMesh : inFileUnits(emMesh, options), options.format);
+    const TextMesh& mesh = solid.mesh;
+    if (summary)
+        *summary = solid.summary;
 
     StagedFiles files(QFileInfo(path).path(), options.overwrite);
     step("encoding");
@@ -87,6 +91,20 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
     // Checks the destinations again under the commit lock: a file may have appeared since.
     files.commit();
     return paths;
+}
+
+}  // namespace
+
+QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
+                      const ExportProgress& progress, MeshSummary* summary)
+{
+    return writeMeshFrom(emMesh, false, options, path, progress, summary);
+}
+
+QStringList writePlacedMesh(const TextMesh& placed, const ExportOptions& options, const QString& path,
+                            const ExportProgress& progress, MeshSummary* summary)
+{
+    return writeMeshFrom(placed, true, options, path, progress, summary);
 }
 
 }  // namespace morvex

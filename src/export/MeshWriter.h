@@ -7,6 +7,7 @@
 //   summarizeMesh   triangles, size and whether the mesh is closed, for reports and checks
 
 #include "export/ExportOptions.h"
+#include "export/MeshSummary.h"
 #include "geometry/solid/TextMesh.h"
 
 #include <QString>
@@ -22,10 +23,17 @@ using ExportProgress = std::function<void(const char* step)>;
 
 // Writes `emMesh` (em units, as the geometry builds it) to `path` in options.format, with the
 // companion file the format needs beside it. Either every file is written in full or none is
-// touched. Returns the paths written, the main file first. Throws ExportError naming the path
-// and the cause: an empty mesh, a path that is a directory, a missing or read-only directory,
-// an existing file when options.overwrite is false, or a failed write.
+// touched. Returns the paths written, the main file first, and sets `summary` (when given) to
+// what a reader finds in them. Throws ExportError naming the path and the cause: an empty
+// mesh, a path that is a directory, a missing or read-only directory, an existing file when
+// options.overwrite is false, or a failed write; UnsolidMeshError (export/SolidInFile.h) when
+// the mesh is not a closed solid in the file's own numbers.
 QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
-                      const ExportProgress& progress = {});
+                      const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
+
+// The same for a mesh already in file units (inFileUnits); options.millimetresPerEm and
+// options.origin are not used.
+QStringList writePlacedMesh(const TextMesh& placed, const ExportOptions& options, const QString& path,
+                            const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
 
 }  // namespace morvex

@@ -3,11 +3,15 @@
 #include "base/Limits.h"
 #include "export/ExportError.h"
 #include "export/CapitalHeight.h"
+#include "export/FileUnits.h"
+#include "export/LimitEstimate.h"
 #include "export/PrintExport.h"
+#include "export/SolidInFile.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -38,13 +42,71 @@ ExportFormat exportFormatForPath(const QString& path)
 
 namespace {
 
+qsizetype codePoints(const QString& s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!(s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()))
+            ++n;
+    }
+    return n;
+}
+
+// "U+1E900 U+1E901" for the code points of `s`.
+std::string codePointList(const QString& s)
+{
+    std::string out;
+    for (const char32_t c : s.toUcs4()) {
+        if (!out.empty())
+            out += ' ';
+        out += text(QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
+    }
+    return out;
+}
+
+// The characters whose solids hold the given triangles of inFileUnits(geometry), which
+// keeps each placement's vertices together, in order, as flatten() does.
+std::string charactersAt(const TextGeometry& geometry, const TextMesh& mesh, const QString& textOf,
+                         const std::vector<std::size_t>& triangles)
+{
+    std::vector<std::size_t> vertexEnds;
+    vertexEnds.reserve(geometry.placements.size());
+    std::size_t total = 0;
+    for (const GlyphPlacement& p : geometry.placements)
+        vertexEnds.push_back(total += p.mesh->mesh.vertices.size());
+    std::vector<std::size_t> placements;
+    for (const std::size_t t : triangles) {
+        if (3 * t >= mesh.indices.size())
+            continue;
+        const std::size_t vertex = mesh.indices[3 * t];
+        const auto it = std::upper_bound(vertexEnds.begin(), vertexEnds.end(), vertex);
+        const auto placement = static_cast<std::size_t>(it - vertexEnds.begin());
+        if (placement < geometry.placements.size() &&
+            std::find(placements.begin(), placements.end(), placement) == placements.end())
+            placements.push_back(placement);
+    }
+    std::string out;
+    constexpr std::size_t kNamed = 3;
+    for (std::size_t k = 0; k < placements.size() && k < kNamed; ++k) {
+        const GlyphPlacement& p = geometry.placements[placements[k]];
+        const QString characters = textOf.mid(p.firstCharacter, p.characterCount);
+        if (!out.empty())
+            out += ", ";
+        out += "\"" + text(characters) + "\" (" + codePointList(characters) + ", character " +
+               std::to_string(codePoints(textOf.left(p.firstCharacter)) + 1) + ")";
+    }
+    if (placements.size() > kNamed)
+        out += " and " + std::to_string(placements.size() - kNamed) + " more";
+    return out;
+}
+
 TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptions& options, const QString& path,
                                    const PrebuiltText& prebuilt, const ExportProgress& progress,
                                    const BuildCancel& cancel)
 {
-    if (shape.text.size() > kMaxExportTextLength)
-        throw ExportError("the text is too long to export: " + std::to_string(shape.text.size()) +
-                          " characters, at most " + std::to_string(kMaxExportTextLength));
+    if (const qsizetype length = codePoints(shape.text); length > kMaxExportTextLength)
+        throw ExportError("the text is too long to export: " + std::to_string(length) + " characters, at most " +
+                          std::to_string(kMaxExportTextLength));
     auto step = [&](const char* name) {
         if (progress)
             progress(name);
@@ -53,45 +115,69 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     step("choosing the font");
     // Through the builder's per-thread cache, so the build below finds the font resolved.
     const ResolvedFont font = prebuilt.font ? *prebuilt.font : resolvedFont(shape.font);
-    const double capEm = capitalHeightEm(font.rawFont);
-    if (!(capEm > 0.0))
-        throw ExportError("the face \"" + text(font.faceName) + "\" gives no capital height to scale the text by");
-
-    if (isPrintExport(options))
-        return exportPrint(shape, options, path, font, capEm, prebuilt, progress, cancel);
-
-    step("building the mesh");
-    const TextMesh mesh = prebuilt.geometry ? prebuilt.geometry->flatten() : buildTextGeometry(shape, cancel).flatten();
-    if (mesh.empty())
-        throw ExportError("nothing to draw: \"" + text(shape.text.left(40)) + "\" has no visible glyphs in \"" +
-                          text(font.faceName) + "\"");
+    const ReferenceHeight height = referenceHeightEm(font.rawFont);
+    if (!(height.em > 0.0))
+        throw ExportError("the face \"" + text(font.faceName) +
+                          "\" gives neither a capital height nor an ascent to scale the text by");
 
     ExportOptions file;
     file.format = options.format;
-    file.millimetresPerEm = millimetresPerEm(options.capHeightMm, capEm);
+    file.millimetresPerEm = millimetresPerEm(options.capHeightMm, height.em);
     file.faceColor = options.faceColor;
     file.sideColor = options.sideColor;
     file.origin = shape.alignment;
     file.overwrite = options.overwrite;
 
+    // The layout is cheap next to the solids: it tells the size and the triangles before any
+    // solid is built, and which faces draw the text.
+    step("laying out the text");
+    const TextLayout layout = layOutText(shape, LayoutFaces{font.rawFont, font.layoutFont}, cancel);
+    ExportEstimate estimate = estimateExport(shape, layout, font.rawFont);
+    if (prebuilt.geometry) {
+        estimate.triangles = prebuilt.geometry->triangleCount();
+        estimate.bytes = estimate.triangles * kExportBytesPerTriangle;
+    }
+    checkEstimate(estimate, shape, file.millimetresPerEm);
+    if (isPrintExport(options))
+        return exportPrint(shape, options, path, font, height.em, prebuilt, progress, cancel);
+
+    step("building the mesh");
+    TextGeometry built;
+    if (!prebuilt.geometry)
+        built = buildTextGeometry(shape, cancel);
+    const TextGeometry& geometry = prebuilt.geometry ? *prebuilt.geometry : built;
+    const TextMesh mesh = inFileUnits(geometry, file);
+    if (mesh.empty())
+        throw ExportError("nothing to draw: \"" + text(shape.text.left(40)) + "\" has no visible glyphs in \"" +
+                          text(font.faceName) + "\"");
+
     step("checking the mesh");
     TextExportResult result;
-    result.summary = summarizeMesh(mesh);
-    result.sizeMm = result.summary.size * static_cast<float>(file.millimetresPerEm);
     result.faceName = font.faceName;
+    result.faces = facesUsed(layout, font.rawFont);
+    result.heightMeasure = height.measure;
     result.bodies = {QStringLiteral("text")};
     if (options.measureStrokes) {
         step("measuring the strokes");
-        result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize, file.millimetresPerEm);
+        // The mesh is in millimetres already: one millimetre per unit, the bevel in millimetres.
+        result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize * file.millimetresPerEm, 1.0);
     }
-    const QVector3D& size = result.sizeMm;
+    const QVector3D size = mesh.boundsMax - mesh.boundsMin;
     if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)
         throw ExportError("the text would be " + text(millimetres(size.x())) + " x " + text(millimetres(size.y())) +
                           " x " + text(millimetres(size.z())) + " mm; at most " +
                           std::to_string(static_cast<int>(kMaxObjectSizeMm)) +
                           " mm along each side is allowed (lower the capital height or shorten the text)");
 
-    result.files = writeMesh(mesh, file, path, progress);
+    try {
+        result.files = writePlacedMesh(mesh, file, path, progress, &result.summary);
+    } catch (const UnsolidMeshError& e) {
+        const std::string where = charactersAt(geometry, mesh, shape.text, e.triangles());
+        throw ExportError("cannot write \"" + text(path) + "\": " + e.what() +
+                          (where.empty() ? std::string() : " at " + where) +
+                          "; another height or quality may avoid it");
+    }
+    result.sizeMm = result.summary.size;
     return result;
 }
 

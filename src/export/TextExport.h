@@ -5,6 +5,7 @@
 // the caller already holds it), checked against the limits and written through writeMesh.
 
 #include "geometry/BuildCancel.h"
+#include "export/CapitalHeight.h"
 #include "export/ExportOptions.h"
 #include "export/MeshSummary.h"
 #include "export/MeshWriter.h"
@@ -33,7 +34,7 @@ struct TextExportOptions {
 
 struct TextExportResult {
     QStringList files;   // the main file first, then its companion, if any
-    MeshSummary summary; // of the mesh in em
+    MeshSummary summary; // of the mesh as the file holds it (its own numbers, welded as readers weld)
     QVector3D sizeMm;    // extent along x, y and z in the file
     QString faceName;    // the primary face that drew the text
     QStringList bodies;  // the bodies written, by name ("plate", "text", "text-top"); one for a plain text
@@ -42,6 +43,9 @@ struct TextExportResult {
     double thinnestStrokeMm = -1.0;
     double strokeGrownMm = 0.0;
     double strokeBeforeMm = -1.0;
+    QStringList faces;   // every face that drew a glyph, the primary face first when it drew any
+    // What capHeightMm was applied to: the capitals, or the ascent of a face without capitals.
+    HeightMeasure heightMeasure = HeightMeasure::CapitalHeight;
 };
 
 // What a caller already holds for exactly this shape, so that it is not made again: the font
@@ -51,10 +55,13 @@ struct PrebuiltText {
     const TextGeometry* geometry = nullptr;
 };
 
-// Writes shape's text to `path`, using what `prebuilt` holds as it is. Throws
-// ExportError for what cannot be written (nothing drawable, a face without a capital height, a
-// result over kMaxObjectSizeMm, an unusable path, a failed write) and GeometryError for a bad
-// shape or BuildCancelledError when `cancel` is set. Needs a QGuiApplication; any thread.
+// Writes shape's text to `path`, using what `prebuilt` holds as it is. The limits (text length
+// in code points, size, triangles) are checked from an estimate before anything is built.
+// Throws ExportError for what cannot be written (nothing drawable, a face without any height
+// to scale by, a result over a limit, a mesh that is not a closed solid in the file's own
+// numbers, which names the characters at fault, an unusable path, a failed write) and
+// GeometryError for a bad shape or BuildCancelledError when `cancel` is set. Needs a
+// QGuiApplication; any thread.
 TextExportResult exportText(const TextShape& shape, const TextExportOptions& options, const QString& path,
                             const PrebuiltText& prebuilt = {}, const ExportProgress& progress = {},
                             const BuildCancel& cancel = {});

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,31 @@ const std::vector<CliCase>& cliCases()
         {"fallback_allowed", S{"Hi", "-o", "f.stl", "--font", "Latto", "--allow-fallback"}, 0, "err",
          "\"Latto\" is not installed", plus(kStart, {"f.stl"})},
         {"help", S{"--help"}, 0, "out", "Usage: ", kStart},
+        {"help_advertises_help_all", S{"--help"}, 0, "out", "--help-all", kStart},
+        {"help_all", S{"--help-all"}, 0, "out", "Exit codes:", kStart},
+        // --weight alone weighs the default family instead of leaving its heaviest face.
+        {"weight_without_font", S{"Hi", "-o", "w.stl", "--weight", "100"}, 0, "out", "; face: Lato Hairline",
+         plus(kStart, {"w.stl"})},
+        {"default_face_named", S{"Hi", "-o", "d.stl"}, 0, "out", "closed; face: Lato Black", plus(kStart, {"d.stl"})},
+        {"fallback_faces_named", S{QStringLiteral("Hi \u4e2d"), "-o", "d.stl"}, 0, "out",
+         "closed; faces: Lato Black, ", plus(kStart, {"d.stl"})},
+        // Lengths with units: the depth and the capital height come out as asked.
+        {"depth_in_mm", S{"H", "-o", "u.stl", "--depth", "3mm", "--bevel-size", "0.2mm", "--bevel-depth", "0.02em"}, 0,
+         "out", " x 3.00 mm, closed", plus(kStart, {"u.stl"})},
+        {"height_in_cm", S{"H", "-o", "u.stl", "--height", "2cm"}, 0, "out", " x 20.0 x ", plus(kStart, {"u.stl"})},
+        {"plain_numbers_keep_their_meaning", S{"H", "-o", "u.stl", "--height", "20", "--depth", "0.1"}, 0, "out",
+         " x 20.0 x ", plus(kStart, {"u.stl"})},
+        {"line_distance_in_mm", S{"H\\nH", "-o", "u.stl", "--line-spacing", "30mm"}, 0, "out", " x 40.0 x ",
+         plus(kStart, {"u.stl"})},
+        {"spacing_options", S{"Hello wide world", "-o", "u.stl", "--wrap", "3", "--line-spacing", "1.5",
+                              "--letter-spacing", "0.1"}, 0, "out", "closed", plus(kStart, {"u.stl"})},
+        {"short_hex_colour", S{"Hi", "-o", "c.obj", "--color", "#abc", "--side-color", "DarkCyan"}, 0, "out", "closed",
+         plus(kStart, {"c.mtl", "c.obj"})},
+        // A character drawn as a box is named on standard error, once, with its code point.
+        {"control_character_boxed", S{QStringLiteral("A\u0007B\u0007"), "-o", "b.stl"}, 0, "err",
+         "U+0007 is drawn as a box", plus(kStart, {"b.stl"})},
+        {"unassigned_character_boxed", S{QStringLiteral("A\u0378B"), "-o", "b.stl"}, 0, "err",
+         "U+0378 is drawn as a box", plus(kStart, {"b.stl"})},
         {"version", S{"--version"}, 0, "out", "morvex-text3d " MORVEX_VERSION_STRING, kStart},
 
         {"no_arguments", S{}, 2, "err", "no TEXT given", kStart},
@@ -122,7 +148,21 @@ const std::vector<CliCase>& cliCases()
         {"bad_colour", S{"Hi", "-o", "x.stl", "--color", "blurple"}, 2, "err", "--color: \"blurple\" is not a colour", kStart},
         {"bad_format", S{"Hi", "-o", "x.stl", "--format", "ply"}, 2, "err", "--format: expected stl, obj, glb, gltf or 3mf", kStart},
         {"unknown_extension", S{"Hi", "-o", "x.ply"}, 2, "err", "cannot tell the format from \"x.ply\"", kStart},
-        {"usage_after_message", S{"Hi"}, 2, "err", "Usage: ", kStart},
+        {"where_to_read_more", S{"Hi"}, 2, "err", "Try 'morvex-text3d --help' for more information.", kStart},
+        {"alpha_rrggbbaa", S{"Hi", "-o", "x.stl", "--color", "#ff000080"}, 2, "err", "--color: \"#ff000080\" has an alpha part", kStart},
+        {"alpha_aarrggbb", S{"Hi", "-o", "x.stl", "--side-color", "#80ff0000"}, 2, "err", "--side-color: \"#80ff0000\" has an alpha part", kStart},
+        {"alpha_rgba", S{"Hi", "-o", "x.stl", "--color", "#f008"}, 2, "err", "has an alpha part", kStart},
+        {"transparent", S{"Hi", "-o", "x.stl", "--color", "transparent"}, 2, "err", "mesh files hold opaque colours", kStart},
+        {"unknown_unit", S{"Hi", "-o", "x.stl", "--depth", "3px"}, 2, "err", "--depth: expected a number, optionally with a unit", kStart},
+        {"height_in_em", S{"Hi", "-o", "x.stl", "--height", "1em"}, 2, "err", "--height: the capital height sets how large an em is", kStart},
+        {"height_in_cm_too_large", S{"Hi", "-o", "x.stl", "--height", "2000cm"}, 2, "err", "--height: 2000cm is out of range", kStart},
+        {"depth_in_mm_out_of_range", S{"Hi", "-o", "x.stl", "--depth", "300mm"}, 2, "err", "--depth: 300mm is 21.", kStart},
+        {"bevel_in_mm_eats_the_depth", S{"Hi", "-o", "x.stl", "--depth", "1mm", "--bevel-size", "0.1", "--bevel-depth", "0.5mm"},
+         2, "err", "--bevel-depth: front and back bevels", kStart},
+        {"letter_spacing_out_of_range", S{"Hi", "-o", "x.stl", "--letter-spacing", "11"}, 2, "err", "--letter-spacing: 11 is out of range -1..10", kStart},
+        {"line_spacing_out_of_range", S{"Hi", "-o", "x.stl", "--line-spacing", "0.05"}, 2, "err", "--line-spacing: 0.05 is out of range 0.1..10", kStart},
+        {"line_distance_out_of_range", S{"Hi", "-o", "x.stl", "--line-spacing", "1mm"}, 2, "err", "times the line height, which is out of range", kStart},
+        {"wrap_negative", S{"Hi", "-o", "x.stl", "--wrap", "-1"}, 2, "err", "--wrap: -1 is out of range 0..100000", kStart},
 
         {"unknown_font", S{"Hi", "-o", "x.stl", "--font", "Latto"}, 1, "err",
          "font family \"Latto\" is not installed (close matches: Lato", kStart},
@@ -137,6 +177,19 @@ const std::vector<CliCase>& cliCases()
         {"output_is_directory_with_format", S{"Hi", "-o", ".", "--format", "stl"}, 1, "err", "is a directory", kStart},
         {"object_too_large", S{"WWWWWWWWWW", "-o", "x.stl", "--height", "5000"}, 1, "err", "at most 10000 mm", kStart},
         {"text_too_long", S{"-", "-o", "x.stl"}, 1, "err", "the text is too long", kStart, QByteArray(10001, 'a')},
+        // Limits are checked from the layout before anything is built: "about" is the estimate's word.
+        {"ten_metre_line_refused_from_the_estimate", S{"-", "-o", "x.stl", "--height", "20"}, 1, "err",
+         "the text would be about ", kStart, QByteArray(1000, 'W')},
+        {"triangles_refused_from_the_estimate",
+         S{"-", "-o", "x.stl", "--height", "3", "--quality", "10", "--bevel-size", "0.02", "--bevel-depth", "0.02",
+           "--bevel-segments", "16"},
+         1, "err", "triangles (about ", kStart, []{ QByteArray t; for (int i = 0; i < 100; ++i) t += QByteArray(99, 'S') + '\n'; return t; }()},
+        // The length limit counts characters, not UTF-16 units: 10,000 emoji are not too long
+        // (they are too wide at this height), 10,001 are.
+        {"emoji_counted_as_characters", S{"-", "-o", "x.stl"}, 1, "err", "the text would be about ", kStart,
+         QString(10000, QChar(0x2764)).toUtf8().replace("\xe2\x9d\xa4", "\xf0\x9f\x98\x80")},
+        {"emoji_too_long", S{"-", "-o", "x.stl"}, 1, "err", "the text is too long", kStart,
+         QString(10001, QChar(0x2764)).toUtf8().replace("\xe2\x9d\xa4", "\xf0\x9f\x98\x80")},
     };
     return cases;
 }
@@ -160,8 +213,18 @@ TEST_P(CommandLineTest, ExitCodeMessageAndFiles)
     if (c.exitCode == 1) {
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << "one line: " << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(run.err.contains(QRegularExpression(QStringLiteral("[a-z][A-Za-z]+\\(|[a-z]+[A-Z][a-z]+: "))))
+            << "no internal names: " << run.err.toStdString();
     }
-    if (c.exitCode == 0 && QLatin1String(c.stream) == QLatin1String("out") && !c.arguments.contains(QStringLiteral("--help")) &&
+    if (c.exitCode == 2) {
+        // The reason and where to read more, not the whole usage.
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 2) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("Usage: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    if (QLatin1String(c.stream) == QLatin1String("err") && c.message.contains(QLatin1String("drawn as a box")))
+        EXPECT_EQ(run.err.count(c.message), 1) << "once per character: " << run.err.toStdString();
+    if (c.exitCode == 0 && QLatin1String(c.stream) == QLatin1String("out") && !c.arguments.contains(QStringLiteral("--help")) && !c.arguments.contains(QStringLiteral("--help-all")) &&
         !c.arguments.contains(QStringLiteral("--version"))) {
         EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << "one summary line: " << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String(" triangles, "))) << run.out.toStdString();

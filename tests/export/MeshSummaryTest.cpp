@@ -48,6 +48,14 @@ TEST(MeshSummary, Cases)
     TextMesh doubledFace = tetrahedron({0, 1, 2, 3, 3});
     TextMesh collapsed = tetrahedron();
     collapsed.indices.insert(collapsed.indices.end(), {0, 0, 1});
+    // The face 0-2-1 split at the middle of 0-1, closed by a sliver 0-m-1 of no area.
+    TextMesh sliver = tetrahedron({1, 2, 3});
+    for (const QVector3D& p : {QVector3D(0, 0, 0), QVector3D(0, 1, 0), QVector3D(0.5f, 0, 0), QVector3D(0.5f, 0, 0),
+                               QVector3D(0, 1, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 0), QVector3D(0.5f, 0, 0),
+                               QVector3D(1, 0, 0)}) {
+        sliver.indices.push_back(static_cast<std::uint32_t>(sliver.vertices.size()));
+        sliver.vertices.push_back({p, QVector3D(0, 0, 1)});
+    }
     const Row rows[] = {
         {"closed_tetrahedron", tetrahedron(), true, true, 0, 0},
         {"missing_face_leaves_three_open_edges", tetrahedron({0, 1, 2}), false, false, 3, 0},
@@ -56,6 +64,8 @@ TEST(MeshSummary, Cases)
         // Glyphs of one text that meet at a corner stay closed solids.
         {"solids_touching_at_a_point", joined(tetrahedron(), tetrahedron(), QVector3D(1, 0, 0)), true, true, 0, 0},
         {"collapsed_triangle", collapsed, true, false, 0, 0},
+        // A corner on the far edge of its triangle: closed, but not a printable solid.
+        {"sliver_on_an_edge", sliver, true, false, 0, 0},
         {"empty", TextMesh{}, false, false, 0, 0},
     };
     for (const Row& row : rows) {

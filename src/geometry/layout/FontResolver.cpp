@@ -108,10 +108,20 @@ QFont::Weight qtFontWeight(int oleWeight)
     return best->qtWeight;
 }
 
+QString standInFamily()
+{
+    for (const FallbackFace& face : kFallbackFaces) {
+        const QString family = QString::fromLatin1(face.family);
+        if (loadFamily(family, face.weight, false))
+            return family;
+    }
+    return {};
+}
+
 ResolvedFont resolveFont(const FontRequest& request)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw GeometryError("resolveFont: needs a QGuiApplication to reach the font database (family \"" +
+        throw GeometryError("fonts need a running Qt GUI application to reach the font database (family \"" +
                             request.family.toStdString() + "\")");
 
     const QFont::Weight weight = qtFontWeight(request.weight);
@@ -124,7 +134,7 @@ ResolvedFont resolveFont(const FontRequest& request)
     const QFont anyFont = makeFont(QString(), QFont::Black, request.italic);
     const QRawFont raw = hasRealFace(anyFont) ? QRawFont::fromFont(anyFont) : QRawFont();
     if (!raw.isValid() || raw.familyName().isEmpty())
-        throw NoFontError("resolveFont: no installed font can draw text (asked for family \"" +
+        throw NoFontError("no installed font can draw text (asked for family \"" +
                           request.family.toStdString() + "\"); install one, e.g. fonts-lato or fonts-dejavu-core");
     return {raw, layoutFontFor(raw, QFont::Black, request.italic), faceNameOf(raw), true};
 }

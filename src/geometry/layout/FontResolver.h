@@ -22,6 +22,10 @@ inline constexpr double kOutlinePixelSize = 1000.0;
 // Maps an OLE/CSS weight (100..900; 0 or less means "don't care") to the nearest QFont::Weight.
 QFont::Weight qtFontWeight(int oleWeight);
 
+// The family resolveFont stands in with: the first of its stand-in families that is installed
+// ("Lato", then "DejaVu Sans"); empty when neither is. Needs a QGuiApplication.
+QString standInFamily();
+
 // Uses the requested family when the machine has it; otherwise the heaviest sans available:
 // Lato Black, then DejaVu Sans Bold, then whatever QFont picks. Needs a QGuiApplication.
 // Throws NoFontError when the machine has no usable font at all.

@@ -1,6 +1,8 @@
 #include "programs/text3d/CommandLine.h"
 
 #include "programs/text3d/PrintCommandLine.h"
+#include "model/Property.h"
+#include "programs/text3d/ColourValue.h"
 
 #include <QCommandLineParser>
 
@@ -24,16 +26,21 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"o", "FILE", "Write the mesh to FILE (required). Its extension names the format unless --format is given."},
     {"font", "FAMILY", "Font family (default: the heaviest installed sans)."},
-    {"weight", "100..900", "Font weight: 400 normal, 700 bold, 900 black (default 400)."},
+    {"weight", "100..900", "Font weight: 400 normal, 700 bold, 900 black (default: 400 with --font, "
+                           "else the default family's heaviest)."},
     {"italic", nullptr, "Italic face."},
-    {"depth", "EM", "Extrusion depth in em (default 0.3)."},
-    {"bevel-size", "EM", "How far bevels reach into the letters, in em (default 0: no bevel)."},
-    {"bevel-depth", "EM", "How far bevels reach along the depth, in em (default 0: no bevel)."},
+    {"depth", "LENGTH", "Extrusion depth: em, or with a unit (3mm, 0.3em; default 0.3 em)."},
+    {"bevel-size", "LENGTH", "How far bevels reach into the letters (em, or 1mm...; default 0: no bevel)."},
+    {"bevel-depth", "LENGTH", "How far bevels reach along the depth (em, or 1mm...; default 0: no bevel)."},
     {"bevel-segments", "N", "Bevel steps: 1 is a chamfer, more round it (default 1)."},
     {"quality", "1..10", "Curve smoothness (default 5)."},
     {"align", "left|center|right", "Line alignment; also where x = 0 lies (default left)."},
-    {"height", "MM", "Height of the capital letters in millimetres (default 10)."},
-    {"color", "COLOR", "Face colour, #rrggbb or a colour name (default #e0e0e0)."},
+    {"height", "LENGTH", "Height of the capital letters: mm, or 2cm, 1in (default 10)."},
+    {"line-spacing", "FACTOR|LENGTH", "Distance between base lines: a factor of the line height, or a length "
+                                      "(12mm, 1.5em; default 1)."},
+    {"letter-spacing", "LENGTH", "Added after each character: em, or with a unit (default 0)."},
+    {"wrap", "LENGTH", "Wrap lines at word boundaries to this width: em, or with a unit (default 0: no wrapping)."},
+    {"color", "COLOR", "Face colour, #rrggbb or a colour name, opaque (default #e0e0e0)."},
     {"side-color", "COLOR", "Side colour (default #808080)."},
     {"format", "stl|obj|glb|gltf|3mf", "File format (default: from the extension of FILE)."},
     {"force", nullptr, "Replace FILE (and its .mtl or .bin) if it exists."},
@@ -54,25 +61,14 @@ void setUpParser(QCommandLineParser& parser)
         parser.addOption(option);
     }
     addPrintOptions(parser);
-    parser.addHelpOption();
+    // Qt's own --help-all would promise Qt's options; here it explains the values.
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays the options.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
+                                        QStringLiteral("Displays the options, then how lengths, colours, output and "
+                                                       "exit codes work.")));
+>>>>>>> cli
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text, or - to read it from standard input."));
-}
-
-double number(const QCommandLineParser& parser, const char* name, double low, double high, double fallback)
-{
-    const QString option = QString::fromLatin1(name);
-    if (!parser.isSet(option))
-        return fallback;
-    const QString value = parser.value(option);
-    bool ok = false;
-    const double n = value.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        throw UsageError("--" + std::string(name) + ": expected a number, got \"" + text(value) + "\"");
-    if (n < low || n > high)
-        throw UsageError("--" + std::string(name) + ": " + text(value) + " is out of range " + text(QString::number(low)) +
-                         ".." + text(QString::number(high)));
-    return n;
 }
 
 int integer(const QCommandLineParser& parser, const char* name, int low, int high, int fallback)
@@ -96,11 +92,52 @@ QColor colour(const QCommandLineParser& parser, const char* name, const QColor& 
     const QString option = QString::fromLatin1(name);
     if (!parser.isSet(option))
         return fallback;
+    std::string whyNot;
+    const std::optional<QColor> c = parseColour(parser.value(option), whyNot);
+    if (!c)
+        throw UsageError("--" + std::string(name) + ": " + whyNot);
+    return *c;
+}
+
+Length length(const QCommandLineParser& parser, const char* name, LengthUnit plainUnit, const Length& fallback)
+{
+    const QString option = QString::fromLatin1(name);
+    if (!parser.isSet(option))
+        return fallback;
     const QString value = parser.value(option);
-    const QColor c = QColor::fromString(value.trimmed());
-    if (!c.isValid())
-        throw UsageError("--" + std::string(name) + ": \"" + text(value) + "\" is not a colour (use #rrggbb or a name)");
-    return c.toRgb();
+    const std::optional<Length> l = parseLength(value, plainUnit);
+    if (!l)
+        throw UsageError("--" + std::string(name) + ": expected a number, optionally with a unit (em, mm, cm, in), got \"" +
+                         text(value) + "\"");
+    return *l;
+}
+
+std::string number(double v)
+{
+    return text(QString::number(v));
+}
+
+// A length once in em: refused with the range, and with what it came to when it was given in
+// another unit.
+double inRange(const char* name, const Length& l, double millimetresPerEm, double low, double high)
+{
+    const double em = l.inEm(millimetresPerEm);
+    if (em >= low && em <= high)
+        return em;
+    std::string message = "--" + std::string(name) + ": " + text(l.given);
+    if (l.unit != LengthUnit::Em)
+        message += " is " + text(QString::number(em, 'g', 4)) + " em at this height, which";
+    throw UsageError(message + " is out of range " + number(low) + ".." + number(high) + " em");
+}
+
+double propertyMin(Property p)
+{
+    return propertyInfo(p).min;
+}
+
+double propertyMax(Property p)
+{
+    return propertyInfo(p).max;
 }
 
 }  // namespace
@@ -141,6 +178,79 @@ QString unescapeText(const QString& input)
     return out;
 }
 
+QString fullHelpText()
+{
+    return usageText() + QStringLiteral(R"(
+Lengths:
+  --depth, --bevel-size, --bevel-depth, --letter-spacing and --wrap take em when given a plain
+  number (an em is the font's size: capitals are about 0.7 em high), or a length with a unit:
+  0.3em, 3mm, 0.5cm, 0.1in. --height takes millimetres (or cm, in); with a face that has no
+  capital letters it sets the height of the face's ascent instead. --line-spacing takes a
+  factor of the font's line height (1.2), or the distance between base lines with a unit (12mm).
+  Ranges, in em: depth 0.001..%1, bevels 0..%2, letter spacing %3..%4, wrap %5..%6; line spacing
+  %7..%8 times the line height.
+
+Colours:
+  #rgb, #rrggbb or a name (red, darkcyan). Mesh files hold opaque colours: a colour with an alpha
+  part (#rrggbbaa, #aarrggbb) or "transparent" is refused.
+
+Output:
+  One line on success: the file, its triangles, its size in millimetres, "closed" and the faces
+  that drew the text. The file is checked as written: closed, 2-manifold, no zero-area triangle.
+  A character drawn as a box (no installed font has it, or it is a control character) is named
+  on standard error with its code point. Limits: %9 characters, %10 mm along any side, about
+  %11 million triangles; a request over them is refused before any work.
+
+Exit codes:
+  0 success; 2 a usage error (bad or missing option or value); 1 any other failure (unknown font,
+  nothing to draw, a file that exists without --force, a result over a limit or not a solid).
+)")
+        .arg(kMaxExtrusionEm)
+        .arg(kMaxBevelEm)
+        .arg(propertyMin(Property::LetterSpacing))
+        .arg(propertyMax(Property::LetterSpacing))
+        .arg(propertyMin(Property::WrapWidth))
+        .arg(propertyMax(Property::WrapWidth))
+        .arg(propertyMin(Property::LineSpacing))
+        .arg(propertyMax(Property::LineSpacing))
+        .arg(kMaxExportTextLength)
+        .arg(kMaxObjectSizeMm)
+        .arg(static_cast<double>(kMaxExportTriangles) / 1e6);
+}
+
+LengthsInEm lengthsInEm(const Text3dRequest& r, double millimetresPerEm, double lineHeightEm)
+{
+    LengthsInEm out;
+    out.capHeightMm = r.height.value;
+    out.profile.depth = inRange("depth", r.depth, millimetresPerEm, kMinDepthEm, kMaxExtrusionEm);
+    out.profile.bevelSize = inRange("bevel-size", r.bevelSize, millimetresPerEm, 0.0, kMaxBevelEm);
+    out.profile.bevelDepth = inRange("bevel-depth", r.bevelDepth, millimetresPerEm, 0.0, kMaxBevelEm);
+    out.profile.bevelSegments = r.bevelSegments;
+    if (out.profile.bevelled() && 2.0 * out.profile.bevelDepth >= out.profile.depth)
+        throw UsageError("--bevel-depth: front and back bevels (2 x " + number(out.profile.bevelDepth) +
+                         " em) must leave some of the depth (" + number(out.profile.depth) + " em)");
+    out.letterSpacing = inRange("letter-spacing", r.letterSpacing, millimetresPerEm,
+                                propertyMin(Property::LetterSpacing), propertyMax(Property::LetterSpacing));
+    out.wrapWidth = inRange("wrap", r.wrap, millimetresPerEm, propertyMin(Property::WrapWidth),
+                            propertyMax(Property::WrapWidth));
+    const double lowLine = propertyMin(Property::LineSpacing);
+    const double highLine = propertyMax(Property::LineSpacing);
+    if (r.lineDistance) {
+        out.lineSpacing = r.lineDistance->inEm(millimetresPerEm) / lineHeightEm;
+        if (!(out.lineSpacing >= lowLine && out.lineSpacing <= highLine))
+            throw UsageError("--line-spacing: " + text(r.lineDistance->given) + " is " +
+                             text(QString::number(out.lineSpacing, 'g', 4)) +
+                             " times the line height, which is out of range " + number(lowLine) + ".." +
+                             number(highLine));
+    } else {
+        out.lineSpacing = r.lineSpacing;
+        if (!(out.lineSpacing >= lowLine && out.lineSpacing <= highLine))
+            throw UsageError("--line-spacing: " + number(r.lineSpacing) + " is out of range " + number(lowLine) + ".." +
+                             number(highLine));
+    }
+    return out;
+}
+
 ParsedCommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -149,6 +259,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         throw UsageError(text(parser.errorText()));
 
     ParsedCommandLine parsed;
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        parsed.action = ParsedCommandLine::Action::HelpAll;
+        return parsed;
+    }
     if (parser.isSet(QStringLiteral("help"))) {
         parsed.action = ParsedCommandLine::Action::Help;
         return parsed;
@@ -181,16 +295,33 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("font")) && r.font.family.isEmpty())
         throw UsageError("--font: the family name is empty");
     r.font.weight = integer(parser, "weight", 100, 900, 400);
+    r.weightGiven = parser.isSet(QStringLiteral("weight"));
     r.font.italic = parser.isSet(QStringLiteral("italic"));
-    r.profile.depth = number(parser, "depth", kMinDepthEm, kMaxExtrusionEm, 0.3);
-    r.profile.bevelSize = number(parser, "bevel-size", 0.0, kMaxBevelEm, 0.0);
-    r.profile.bevelDepth = number(parser, "bevel-depth", 0.0, kMaxBevelEm, 0.0);
-    r.profile.bevelSegments = integer(parser, "bevel-segments", 1, kMaxBevelSegments, 1);
-    if (r.profile.bevelled() && 2.0 * r.profile.bevelDepth >= r.profile.depth)
-        throw UsageError("--bevel-depth: front and back bevels (2 x " + text(QString::number(r.profile.bevelDepth)) +
-                         " em) must leave some of the depth (" + text(QString::number(r.profile.depth)) + " em)");
+    r.depth = length(parser, "depth", LengthUnit::Em, r.depth);
+    r.bevelSize = length(parser, "bevel-size", LengthUnit::Em, r.bevelSize);
+    r.bevelDepth = length(parser, "bevel-depth", LengthUnit::Em, r.bevelDepth);
+    r.bevelSegments = integer(parser, "bevel-segments", 1, kMaxBevelSegments, 1);
     r.quality = integer(parser, "quality", 1, 10, 5);
-    r.capHeightMm = number(parser, "height", kMinCapHeightMm, kMaxCapHeightMm, 10.0);
+    r.height = length(parser, "height", LengthUnit::Millimetre, r.height);
+    if (r.height.unit == LengthUnit::Em)
+        throw UsageError("--height: the capital height sets how large an em is: give it in mm, cm or in, got \"" +
+                         text(r.height.given) + "\"");
+    if (!(r.height.value >= kMinCapHeightMm && r.height.value <= kMaxCapHeightMm))
+        throw UsageError("--height: " + text(r.height.given) + " is out of range " + number(kMinCapHeightMm) + ".." +
+                         number(kMaxCapHeightMm) + " mm");
+    if (parser.isSet(QStringLiteral("line-spacing"))) {
+        const Length spacing = length(parser, "line-spacing", LengthUnit::Em, {});
+        if (!spacing.hasUnit)
+            r.lineSpacing = spacing.value;
+        else
+            r.lineDistance = spacing;
+    }
+    r.letterSpacing = length(parser, "letter-spacing", LengthUnit::Em, r.letterSpacing);
+    r.wrap = length(parser, "wrap", LengthUnit::Em, r.wrap);
+    // What can be checked without the font is checked now: em values against their ranges.
+    if (r.depth.unit == LengthUnit::Em && r.bevelSize.unit == LengthUnit::Em && r.bevelDepth.unit == LengthUnit::Em &&
+        r.letterSpacing.unit == LengthUnit::Em && r.wrap.unit == LengthUnit::Em && !r.lineDistance)
+        lengthsInEm(r, 1.0, 1.0);
     r.faceColor = colour(parser, "color", r.faceColor);
     r.sideColor = colour(parser, "side-color", r.sideColor);
 

@@ -6,6 +6,7 @@
 #include "geometry/solid/ExtrusionProfile.h"
 #include "geometry/layout/FontRequest.h"
 #include "geometry/layout/TextShape.h"
+#include "programs/text3d/LengthValue.h"
 
 #include <QColor>
 #include <QString>
@@ -17,7 +18,8 @@
 
 namespace morvex::text3d {
 
-// A command line that cannot be run as given: the program prints the message and its usage.
+// A command line that cannot be run as given: the program prints the message and where to
+// read more (--help), and exits with 2.
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
@@ -32,10 +34,20 @@ struct Text3dRequest {
     QString text;                    // as given: "\n" still two characters, "-" for standard input
     QString output;
     FontRequest font;
-    ExtrusionProfile profile;
+    bool weightGiven = false;        // --weight without --font weighs the default family
+    // Lengths as given; em and millimetres meet once the font says how large an em is
+    // (lengthsInEm).
+    Length depth{0.3, LengthUnit::Em, QStringLiteral("0.3")};
+    Length bevelSize{0.0, LengthUnit::Em, QStringLiteral("0")};
+    Length bevelDepth{0.0, LengthUnit::Em, QStringLiteral("0")};
+    int bevelSegments = 1;
+    Length height{10.0, LengthUnit::Millimetre, QStringLiteral("10")};
+    double lineSpacing = 1.0;                 // factor of the face's line height...
+    std::optional<Length> lineDistance;       // ...or, given with a unit, the distance between base lines
+    Length letterSpacing{0.0, LengthUnit::Em, QStringLiteral("0")};
+    Length wrap{0.0, LengthUnit::Em, QStringLiteral("0")};
     int quality = 5;
     TextAlignment alignment = TextAlignment::Left;
-    double capHeightMm = 10.0;
     QColor faceColor{0xe0, 0xe0, 0xe0};
     QColor sideColor{0x80, 0x80, 0x80};
     ExportFormat format = ExportFormat::Stl;
@@ -47,7 +59,7 @@ struct Text3dRequest {
 };
 
 struct ParsedCommandLine {
-    enum class Action { Run, Help, Version };
+    enum class Action { Run, Help, HelpAll, Version };
     Action action = Action::Run;
     Text3dRequest request;
 };
@@ -56,6 +68,19 @@ struct ParsedCommandLine {
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();
+// The usage followed by how lengths, colours, files and exit codes work.
+QString fullHelpText();
+
+// The request's lengths in em, once `millimetresPerEm` is known, with the line height of the
+// primary face (em) for a line distance. Throws UsageError for a value out of range.
+struct LengthsInEm {
+    ExtrusionProfile profile;   // depth, bevel size and depth, segments
+    double capHeightMm = 10.0;
+    double lineSpacing = 1.0;   // factor of the line height
+    double letterSpacing = 0.0;
+    double wrapWidth = 0.0;
+};
+LengthsInEm lengthsInEm(const Text3dRequest& request, double millimetresPerEm, double lineHeightEm);
 
 // "\n" starts a line and "\\" is one backslash; any other backslash stays as it is.
 QString unescapeText(const QString& text);

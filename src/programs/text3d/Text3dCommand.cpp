@@ -1,5 +1,6 @@
 #include "programs/text3d/Text3dCommand.h"
 
+#include "export/CapitalHeight.h"
 #include "export/ExportError.h"
 #include "export/StagedFiles.h"
 #include "programs/text3d/FamilyMatches.h"
@@ -41,7 +42,13 @@ QString readStandardInput()
 QString textOf(const Text3dRequest& request)
 {
     const QString result = request.text == QLatin1String("-") ? readStandardInput() : unescapeText(request.text);
-    if (result.size() > kMaxExportTextLength)
+    // Characters are code points: a text of emoji or historic scripts counts as long as it reads.
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (!(result[i].isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate()))
+            ++characters;
+    }
+    if (characters > kMaxExportTextLength)
         throw Text3dFailure("the text is too long: more than " + std::to_string(kMaxExportTextLength) + " characters");
     return result;
 }
@@ -100,16 +107,25 @@ ResolvedFont chooseFont(const Text3dRequest& request, QTextStream& err)
 }
 
 // The one place the request becomes geometry parameters.
-TextShape shapeFor(const Text3dRequest& request, const QString& text)
+TextShape shapeFor(const Text3dRequest& request, const LengthsInEm& lengths, const QString& text)
 {
     TextShape shape;
     shape.text = text;
     shape.font = request.font;
-    shape.extrusion = request.profile.depth;
+    shape.extrusion = lengths.profile.depth;
     shape.alignment = request.alignment;
     shape.quality = request.quality;
-    shape.profile = request.profile;
+    shape.profile = lengths.profile;
+    shape.lineSpacing = lengths.lineSpacing;
+    shape.letterSpacing = lengths.letterSpacing;
+    shape.wrapWidth = lengths.wrapWidth;
     return shape;
+}
+
+// The primary face's line height in em, as the layout spaces lines.
+double lineHeightEm(const QRawFont& face)
+{
+    return face.pixelSize() > 0.0 ? (face.ascent() + face.descent() + face.leading()) / face.pixelSize() : 1.0;
 }
 
 }  // namespace
@@ -123,22 +139,32 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
 
     if (step)
         step("choosing the font");
+    Text3dRequest weighed = request;
+    // A weight alone weighs the default family, rather than leaving its heaviest face as it is.
+    if (weighed.font.family.isEmpty() && weighed.weightGiven)
+        weighed.font.family = standInFamily();
     QString note;
     QTextStream noteStream(&note);
-    const ResolvedFont font = chooseFont(request, noteStream);
+    const ResolvedFont font = chooseFont(weighed, noteStream);
+    const ReferenceHeight height = referenceHeightEm(font.rawFont);
+    const double millimetresPerEm = height.em > 0.0 ? weighed.height.value / height.em : 1.0;
+    const LengthsInEm lengths = lengthsInEm(weighed, millimetresPerEm, lineHeightEm(font.rawFont));
+    if (height.em > 0.0 && height.measure == HeightMeasure::Ascent)
+        noteStream << "morvex-text3d: \"" << font.faceName
+                   << "\" has no capital letters: --height sets the height of its ascent instead\n";
     noteStream.flush();
     if (!note.isEmpty())
         notes.push_back(note.trimmed());
 
     TextExportOptions options;
     options.format = request.format;
-    options.capHeightMm = request.capHeightMm;
+    options.capHeightMm = lengths.capHeightMm;
     options.faceColor = request.faceColor;
     options.sideColor = request.sideColor;
     options.overwrite = request.force;
     options.print = request.print;
     options.measureStrokes = true;
-    const TextExportResult result = exportText(shapeFor(request, content), options, request.output, {&font, nullptr},
+    const TextExportResult result = exportText(shapeFor(weighed, lengths, content), options, request.output, {&font, nullptr},
                                                [&step](const char* name) {
                                                    if (step)
                                                        step(name);
@@ -178,6 +204,8 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
                                        "(--min-stroke thickens strokes)")
                             .arg(millimetres(result.thinnestStrokeMm))
                             .arg(kThinStrokeWarningMm));
+    line += (result.faces.size() > 1 ? QStringLiteral("; faces: ") : QStringLiteral("; face: ")) +
+            result.faces.join(QStringLiteral(", "));
     return line;
 }
 

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -25,11 +26,21 @@ QString oneLine(const char* message)
 }
 
 // Qt's own chatter (the offscreen platform's note about XDG_RUNTIME_DIR, for one) would mix
-// with the program's messages; only critical messages from Qt get through.
-void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+// with the program's messages; only critical messages get through, and the geometry's note on
+// each character drawn as a box (once per character, with its code point).
+void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+    const bool boxed = type == QtWarningMsg && context.category &&
+                       std::strcmp(context.category, "morvex.geometry") == 0 &&
+                       message.contains(QLatin1String(" is drawn as a box"));
+    if (boxed || type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "morvex-text3d: %s\n", qPrintable(message));
+}
+
+int usageError(QTextStream& err, const char* message)
+{
+    err << "morvex-text3d: " << oneLine(message) << "\nTry 'morvex-text3d --help' for more information.\n";
+    return 2;
 }
 
 }  // namespace
@@ -52,12 +63,14 @@ int main(int argc, char* argv[])
     try {
         parsed = morvex::text3d::parseCommandLine(QCoreApplication::arguments());
     } catch (const morvex::text3d::UsageError& e) {
-        err << "morvex-text3d: " << oneLine(e.what()) << "\n\n" << morvex::text3d::usageText();
-        return 2;
+        return usageError(err, e.what());
     }
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
         out << morvex::text3d::usageText();
+        return 0;
+    case ParsedCommandLine::Action::HelpAll:
+        out << morvex::text3d::fullHelpText();
         return 0;
     case ParsedCommandLine::Action::Version:
         out << "morvex-text3d " << QCoreApplication::applicationVersion() << '\n';
@@ -69,6 +82,9 @@ int main(int argc, char* argv[])
         if (!parsed.request.batch.isEmpty())
             return morvex::text3d::runBatch(parsed.request, out, err);
         morvex::text3d::runText3d(parsed.request, out, err);
+    } catch (const morvex::text3d::UsageError& e) {
+        // A length given in millimetres is checked once the font says how large an em is.
+        return usageError(err, e.what());
     } catch (const std::bad_alloc&) {
         err << "morvex-text3d: out of memory\n";
         return 1;

@@ -1,0 +1,244 @@
+#include "export/SolidInFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+
+namespace morvex {
+namespace {
+
+struct Key {
+    float x, y, z;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const
+    {
+        const auto bits = [](float f) { return static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f + 0.0f)); };
+        return bits(k.x) * 73856093u ^ bits(k.y) * 19349663u ^ bits(k.z) * 83492791u;
+    }
+};
+
+// The mesh with each vertex moved to its stored position, for the weld and the checks.
+TextMesh storedMesh(const TextMesh& placed, ExportFormat format)
+{
+    TextMesh stored;
+    stored.indices = placed.indices;
+    stored.faceIndexCount = placed.faceIndexCount;
+    stored.vertices.reserve(placed.vertices.size());
+    for (const MeshVertex& v : placed.vertices)
+        stored.vertices.push_back({storedPosition(v.position, format), v.normal});
+    return stored;
+}
+
+std::string describe(const MeshSummary& s)
+{
+    std::string parts;
+    const auto add = [&parts](std::size_t n, const char* what) {
+        if (n == 0)
+            return;
+        if (!parts.empty())
+            parts += ", ";
+        parts += std::to_string(n) + " " + what;
+    };
+    add(s.openEdges, "open edges");
+    add(s.overusedEdges, "edges shared by more than two triangles");
+    add(s.misorientedEdges, "edges between triangles wound against each other");
+    add(s.degenerateTriangles, "collapsed triangles");
+    add(s.zeroAreaTriangles, "zero-area triangles");
+    if (parts.empty())
+        parts = "it encloses no volume";
+    return parts;
+}
+
+struct Triangle {
+    std::uint32_t v[3];
+    std::size_t origin;  // index in the mesh given
+    bool cap;
+};
+
+bool zeroArea(const TextMesh& stored, const Triangle& t)
+{
+    const QVector3D& p0 = stored.vertices[t.v[0]].position;
+    const QVector3D& p1 = stored.vertices[t.v[1]].position;
+    const QVector3D& p2 = stored.vertices[t.v[2]].position;
+    const double ax = double(p1.x()) - p0.x(), ay = double(p1.y()) - p0.y(), az = double(p1.z()) - p0.z();
+    const double bx = double(p2.x()) - p0.x(), by = double(p2.y()) - p0.y(), bz = double(p2.z()) - p0.z();
+    return ay * bz - az * by == 0.0 && az * bx - ax * bz == 0.0 && ax * by - ay * bx == 0.0;
+}
+
+double squaredDistance(const QVector3D& a, const QVector3D& b)
+{
+    const double x = double(a.x()) - b.x(), y = double(a.y()) - b.y(), z = double(a.z()) - b.z();
+    return x * x + y * y + z * z;
+}
+
+// A sliver a-b-c whose corner c the rounding laid on its long edge a-b covers nothing: it is
+// dropped, and the triangle across a-b (b-a-d) is split at c into b-c-d and c-a-d, which cover
+// exactly what it covered. Every edge keeps its two triangles. c gets a vertex of its own with
+// that triangle's normal, so caps and sides keep their shading. Returns the slivers removed.
+std::size_t splitAcrossSlivers(std::vector<Triangle>& triangles, TextMesh& mesh, TextMesh& stored,
+                               std::vector<std::uint32_t>& weldedOf)
+{
+    const auto edgeKey = [&weldedOf](std::uint32_t from, std::uint32_t to) {
+        return (static_cast<std::uint64_t>(weldedOf[from]) << 32) | weldedOf[to];
+    };
+    std::unordered_map<std::uint64_t, std::size_t> byEdge;  // directed welded edge -> triangle
+    byEdge.reserve(triangles.size() * 3);
+    const auto enter = [&](std::size_t t) {
+        for (int k = 0; k < 3; ++k)
+            byEdge[edgeKey(triangles[t].v[k], triangles[t].v[(k + 1) % 3])] = t;
+    };
+    const auto leave = [&](std::size_t t) {
+        for (int k = 0; k < 3; ++k)
+            byEdge.erase(edgeKey(triangles[t].v[k], triangles[t].v[(k + 1) % 3]));
+    };
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        enter(t);
+
+    std::vector<bool> dropped(triangles.size(), false);
+    std::size_t removed = 0;
+    const std::size_t count = triangles.size();
+    for (std::size_t t = 0; t < count; ++t) {
+        if (dropped[t] || !zeroArea(stored, triangles[t]))
+            continue;
+        // The long edge a-b, with c between a and b.
+        int longest = 0;
+        double length = -1.0;
+        for (int k = 0; k < 3; ++k) {
+            const double l = squaredDistance(stored.vertices[triangles[t].v[k]].position,
+                                             stored.vertices[triangles[t].v[(k + 1) % 3]].position);
+            if (l > length) {
+                length = l;
+                longest = k;
+            }
+        }
+        const std::uint32_t a = triangles[t].v[longest];
+        const std::uint32_t b = triangles[t].v[(longest + 1) % 3];
+        const std::uint32_t c = triangles[t].v[(longest + 2) % 3];
+        const auto across = byEdge.find(edgeKey(b, a));
+        if (across == byEdge.end() || dropped[across->second] || zeroArea(stored, triangles[across->second]))
+            continue;
+        const std::size_t n = across->second;
+        int at = 0;
+        while (at < 3 && weldedOf[triangles[n].v[at]] != weldedOf[b])
+            ++at;
+        if (at == 3)
+            continue;
+        const std::uint32_t nb = triangles[n].v[at];
+        const std::uint32_t na = triangles[n].v[(at + 1) % 3];
+        const std::uint32_t nd = triangles[n].v[(at + 2) % 3];
+        // The new edge c-d must not be one the mesh has already.
+        if (byEdge.count(edgeKey(c, nd)) || byEdge.count(edgeKey(nd, c)))
+            continue;
+
+        const auto cn = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back({mesh.vertices[c].position, mesh.vertices[nb].normal});
+        stored.vertices.push_back({stored.vertices[c].position, stored.vertices[nb].normal});
+        weldedOf.push_back(weldedOf[c]);
+
+        leave(t);
+        leave(n);
+        dropped[t] = true;
+        const Triangle split = triangles[n];
+        triangles[n] = {{nb, cn, nd}, split.origin, split.cap};
+        triangles.push_back({{cn, na, nd}, split.origin, split.cap});
+        dropped.push_back(false);
+        enter(n);
+        enter(triangles.size() - 1);
+        ++removed;
+    }
+    if (removed != 0) {
+        std::size_t out = 0;
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            if (!dropped[t])
+                triangles[out++] = triangles[t];
+        }
+        triangles.resize(out);
+    }
+    return removed;
+}
+
+}  // namespace
+
+QVector3D storedPosition(const QVector3D& millimetres, ExportFormat format)
+{
+    if (format != ExportFormat::Glb && format != ExportFormat::Gltf)
+        return millimetres;
+    return QVector3D(static_cast<float>(millimetres.x() * kMetresPerMillimetre),
+                     static_cast<float>(millimetres.y() * kMetresPerMillimetre),
+                     static_cast<float>(millimetres.z() * kMetresPerMillimetre));
+}
+
+SolidInFile solidInFile(const TextMesh& placed, ExportFormat format)
+{
+    const TextMesh stored = storedMesh(placed, format);
+
+    std::vector<std::uint32_t> weldedOf(stored.vertices.size());
+    {
+        std::unordered_map<Key, std::uint32_t, KeyHash> welded;
+        welded.reserve(stored.vertices.size());
+        for (std::size_t i = 0; i < stored.vertices.size(); ++i) {
+            const QVector3D& p = stored.vertices[i].position;
+            weldedOf[i] = welded.try_emplace(Key{p.x(), p.y(), p.z()}, static_cast<std::uint32_t>(welded.size()))
+                              .first->second;
+        }
+    }
+    SolidInFile result;
+    std::vector<Triangle> triangles;
+    triangles.reserve(placed.indices.size() / 3);
+    bool slivers = false;
+    for (std::size_t t = 0; t + 2 < placed.indices.size(); t += 3) {
+        const Triangle triangle{{placed.indices[t], placed.indices[t + 1], placed.indices[t + 2]}, t / 3,
+                                t < placed.faceIndexCount};
+        const std::uint32_t a = weldedOf[triangle.v[0]], b = weldedOf[triangle.v[1]], c = weldedOf[triangle.v[2]];
+        // Corners the stored numbers weld together: the triangle collapsed, and is dropped.
+        if (a == b || b == c || a == c) {
+            ++result.collapsedTriangles;
+            continue;
+        }
+        slivers = slivers || zeroArea(stored, triangle);
+        triangles.push_back(triangle);
+    }
+
+    TextMesh checked;
+    checked.vertices = stored.vertices;
+    result.mesh.vertices = placed.vertices;
+    if (slivers)
+        result.flippedSlivers = splitAcrossSlivers(triangles, result.mesh, checked, weldedOf);
+    if (result.collapsedTriangles == 0 && result.flippedSlivers == 0) {
+        result.mesh = placed;
+        checked.indices = placed.indices;
+        checked.faceIndexCount = placed.faceIndexCount;
+    } else {
+        // Caps first, then sides, as the writers expect.
+        std::stable_partition(triangles.begin(), triangles.end(), [](const Triangle& t) { return t.cap; });
+        for (const Triangle& t : triangles) {
+            result.mesh.indices.insert(result.mesh.indices.end(), t.v, t.v + 3);
+            if (t.cap)
+                result.mesh.faceIndexCount += 3;
+        }
+        result.mesh.boundsMin = placed.boundsMin;
+        result.mesh.boundsMax = placed.boundsMax;
+        checked.indices = result.mesh.indices;
+        checked.faceIndexCount = result.mesh.faceIndexCount;
+    }
+
+    std::vector<std::size_t> faulty;
+    result.summary = summarizeMesh(checked, &faulty);
+    result.summary.size = placed.boundsMax - placed.boundsMin;
+    if (!result.summary.watertight()) {
+        if (result.collapsedTriangles != 0 || result.flippedSlivers != 0) {
+            for (std::size_t& t : faulty)
+                t = triangles[t].origin;
+        }
+        throw UnsolidMeshError("the mesh is not a closed solid once rounded to the file's numbers (" +
+                                   describe(result.summary) + ")",
+                               std::move(faulty));
+    }
+    return result;
+}
+
+}  // namespace morvex
