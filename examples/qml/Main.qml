@@ -50,7 +50,6 @@ Window {
                 bevelDepth: bevel.value
                 bevelSegments: 3
                 textRotation: Qt.vector3d(15, turn.value, 0)
-                textPosition: Qt.vector3d(0, 0, -4)
                 foregroundColor: "#1f6fb2"
                 sideColor: "#0b2a44"
                 backgroundColor: "#dde6ee"
@@ -82,7 +81,8 @@ Window {
                     antialiasingMode: SceneEnvironment.MSAA
                 }
                 PerspectiveCamera { z: 500 }
-                DirectionalLight { eulerRotation.x: -25; eulerRotation.y: -20; brightness: 1.1 }
+                DirectionalLight { eulerRotation.x: -25; eulerRotation.y: -35; brightness: 1.2 }
+                DirectionalLight { eulerRotation.y: 60; brightness: 0.5 }
                 Model {
                     id: model
                     pickable: true
@@ -97,13 +97,12 @@ Window {
                         bevelDepth: bevel.value
                         bevelSegments: 3
                     }
-                    // Turns about the text's middle.
+                    // The text's middle (in em) sits at the scene's origin, and the model turns about it.
                     pivot: Qt.vector3d((textGeometry.boundsMin.x + textGeometry.boundsMax.x) / 2,
                                        (textGeometry.boundsMin.y + textGeometry.boundsMax.y) / 2, 0)
-                    position: Qt.vector3d(-pivot.x * 90, -pivot.y * 90, 0)
                     materials: [
                         PrincipledMaterial { baseColor: "#d4a017"; metalness: 0.0; roughness: 0.5 },
-                        PrincipledMaterial { baseColor: "#7a3b12"; metalness: 0.0; roughness: 0.6 }
+                        PrincipledMaterial { baseColor: "#c0602a"; metalness: 0.0; roughness: 0.6 }
                     ]
                     NumberAnimation on eulerRotation.y { from: -30; to: 30; duration: 6000; loops: Animation.Infinite; easing.type: Easing.InOutSine }
                 }
