@@ -33,6 +33,13 @@ done
     echo "test-package: MorvexQuickConfig.cmake not installed" >&2
     exit 1
 }
+# One glyph-mesh cache per process: the module takes the geometry from libmorvex-text and holds
+# no copy of its own.
+readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.1' &&
+    ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'morvex::GlyphMeshCache::' || {
+    echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
+    exit 1
+}
 # The module's type information lets qmllint check the example's use of its types.
 qmllint=$(qtpaths6 --query QT_HOST_BINS)/qmllint
 if ! "$qmllint" -I "$qml_dir" "$root/examples/qml/Main.qml" >"$work/qmllint.txt" 2>&1 ||
