@@ -268,6 +268,11 @@ void QuickTextView::drawMessage(const QString& message)
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize logical(qMax(1, qCeil(width())), qMax(1, qCeil(height())));
     QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) { // too large to hold: the item stays empty
+        m_frame = QImage();
+        update();
+        return;
+    }
     image.setDevicePixelRatio(ratio);
     image.fill(transparent() ? QColor(Qt::transparent) : backgroundColor());
     QPainter painter(&image);

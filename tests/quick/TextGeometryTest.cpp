@@ -144,8 +144,11 @@ TEST(TextGeometry, ANewerTextWhileBuildingEndsWithTheNewerTextOnly)
     QQmlEngine engine;
     const auto object = createQml(engine, kWatched);
     ASSERT_TRUE(object);
+    ASSERT_TRUE(waitFor([&] { return object->property("status").toInt() == Ready; })); // "Morvex"
+    object->setProperty("seen", QVariantList());
     object->setProperty("text", QString(3000, u'W'));
-    object->setProperty("text", QStringLiteral("I"));
+    ASSERT_TRUE(waitFor([&] { return object->property("status").toInt() == Loading; }));
+    object->setProperty("text", QStringLiteral("I")); // while the 3,000 W's build
     ASSERT_TRUE(waitFor([&] { return object->property("status").toInt() == Ready; }, 60000));
     const auto* geometry = qobject_cast<QQuick3DGeometry*>(object.get());
     EXPECT_LT(geometry->boundsMax().x() - geometry->boundsMin().x(), 1.0f); // one letter, not 3,000
