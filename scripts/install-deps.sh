@@ -10,6 +10,12 @@ packages=(
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev lib3mf-dev
     fonts-lato fonts-dejavu-core fonts-symbola fonts-wqy-zenhei
+    # The QML module (src/quick) and the Designer plugin (src/designer): Qt Quick, Quick 3D (which
+    # needs the shader tools to configure) and Designer's headers.
+    qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qt6-tools-dev
+    # What QML programs import at run time: the example (examples/qml) and the Quick tests.
+    qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
+    qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-quick3d
 )
 case "${1:-}" in
 --headless | --test) packages+=(xvfb xauth xdotool imagemagick) ;;&

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the installed package as a user of it would meet it: installs a built tree into a
 # temporary prefix, builds examples/ against it through find_package alone, starts the
-# widget example on a virtual X display until it has drawn its text, runs the text-mesh
-# example, and validates the desktop entry and AppStream metainfo. Usage: test-package.sh BUILD_DIR
+# widget and QML examples on a virtual X display until they have drawn their text, runs the
+# text-mesh example, checks the QML module's type information with qmllint and that the Designer
+# plugin is installed, and validates the desktop entry and AppStream metainfo. Usage: test-package.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: test-package.sh BUILD_DIR}" && pwd)
@@ -18,6 +19,33 @@ headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
 expected="./morvex/MorvexTextExport.h ./morvex/MorvexVersion.h ./morvex/MorvexViewExport.h ./morvex/MorvexViewVersion.h ./morvex/Text.h ./morvex/TextView.h "
 if [ "$headers" != "$expected" ]; then
     echo "test-package: installed headers are: $headers; expected: $expected" >&2
+    exit 1
+fi
+
+# The QML module and the Designer plugin lie where Qt looks for them, relative to the prefix.
+qml_dir=$prefix/$(qtpaths6 --query QT_INSTALL_QML | sed "s|^$(qtpaths6 --query QT_INSTALL_PREFIX)/||")
+plugins_dir=$prefix/$(qtpaths6 --query QT_INSTALL_PLUGINS | sed "s|^$(qtpaths6 --query QT_INSTALL_PREFIX)/||")
+for file in "$qml_dir/Morvex/qmldir" "$qml_dir/Morvex/morvex_quick.qmltypes" "$qml_dir/Morvex/libmorvex_quick.so" \
+    "$plugins_dir/designer/libmorvex-designer.so"; do
+    [ -f "$file" ] || { echo "test-package: $file not installed" >&2; exit 1; }
+done
+[ -n "$(find "$prefix" -name MorvexQuickConfig.cmake -print -quit)" ] || {
+    echo "test-package: MorvexQuickConfig.cmake not installed" >&2
+    exit 1
+}
+# One glyph-mesh cache per process: the module takes the geometry from libmorvex-text and holds
+# no copy of its own.
+readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.1' &&
+    ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'morvex::GlyphMeshCache::' || {
+    echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
+    exit 1
+}
+# The module's type information lets qmllint check the example's use of its types.
+qmllint=$(qtpaths6 --query QT_HOST_BINS)/qmllint
+if ! "$qmllint" -I "$qml_dir" "$root/examples/qml/Main.qml" >"$work/qmllint.txt" 2>&1 ||
+    grep -E 'Morvex|TextView3D|TextGeometry' "$work/qmllint.txt" >&2; then
+    echo "test-package: qmllint does not know the Morvex module's types" >&2
+    cat "$work/qmllint.txt" >&2
     exit 1
 fi
 
@@ -64,6 +92,9 @@ grep -q "triangles" "$work/summary.txt" && [ -s "$work/morvex.glb" ] || {
 }
 
 bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/view/morvex-view-example" --quit-after 1500
+# The QML example finds the module where find_package(MorvexQuick) said it is, and the module
+# finds libmorvex-text by its RPATH: no LD_LIBRARY_PATH, no QML_IMPORT_PATH.
+bash "$root/scripts/with-display.sh" "$work/example/qml/morvex-qml-example" --quit-after 2500 >/dev/null
 
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop

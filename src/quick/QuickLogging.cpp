@@ -1,0 +1,3 @@
+#include "quick/QuickLogging.h"
+
+Q_LOGGING_CATEGORY(lcMorvexQuick, "morvex.quick")

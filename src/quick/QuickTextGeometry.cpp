@@ -1,0 +1,255 @@
+#include "quick/QuickTextGeometry.h"
+
+#include "quick/MeshPoint.h"
+#include "quick/QuickValues.h"
+#include "quick/ViewFrame.h"
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <exception>
+
+namespace morvex::quick {
+namespace {
+
+constexpr int kStride = 6 * sizeof(float);
+constexpr float kPointTolerance = 0.01f; // em
+
+// Runs on the thread that finished the build (a pool thread): the flattened mesh and its
+// buffers, so that the GUI thread only swaps them in.
+PreparedMesh prepare(const TextSolid& solid)
+{
+    PreparedMesh prepared;
+    prepared.solid = solid;
+    const TextMeshData& mesh = solid.mesh();
+    const std::size_t vertices = mesh.vertexCount();
+    prepared.vertices.resize(static_cast<qsizetype>(vertices * kStride));
+    auto* out = reinterpret_cast<float*>(prepared.vertices.data());
+    for (std::size_t v = 0; v < vertices; ++v) {
+        std::memcpy(out + v * 6, mesh.positions.data() + v * 3, 3 * sizeof(float));
+        std::memcpy(out + v * 6 + 3, mesh.normals.data() + v * 3, 3 * sizeof(float));
+    }
+    prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices.data()),
+                                  static_cast<qsizetype>(mesh.indices.size() * sizeof(std::uint32_t)));
+    return prepared;
+}
+
+} // namespace
+
+QuickTextGeometry::QuickTextGeometry(QQuick3DObject* parent)
+    : QQuick3DGeometry(parent), m_face(*this, "TextGeometry", [this](Property) { scheduleBuild(); })
+{
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &QuickTextGeometry::buildFinished);
+    // Laid out from the start: Quick 3D reads the stride of a geometry with no data yet.
+    apply(PreparedMesh{});
+    // Made from C++ rather than QML (no classBegin), it builds once the event loop runs.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_complete && m_status == Null && !m_buildQueued && !m_build.isRunning())
+            startBuild();
+    }, Qt::QueuedConnection);
+}
+
+QuickTextGeometry::~QuickTextGeometry()
+{
+    // A cancelled build stops at its next check; waiting keeps it from outliving the fonts at exit.
+    m_watcher.disconnect(this);
+    m_build.cancel();
+    try {
+        m_build.waitForFinished();
+    } catch (...) {
+        // a failed build's error, which nobody is left to hear
+    }
+}
+
+QString QuickTextGeometry::text() const { return QString::fromStdU16String(m_face.properties().text()); }
+QFont QuickTextGeometry::font() const { return qtFont(m_face.properties().font()); }
+double QuickTextGeometry::extrusion() const { return m_face.properties().number(Property::Extrusion); }
+double QuickTextGeometry::bevelSize() const { return m_face.properties().number(Property::BevelSize); }
+double QuickTextGeometry::bevelDepth() const { return m_face.properties().number(Property::BevelDepth); }
+int QuickTextGeometry::bevelSegments() const { return m_face.properties().integer(Property::BevelSegments); }
+int QuickTextGeometry::quality() const { return m_face.properties().integer(Property::Quality); }
+Qt::Alignment QuickTextGeometry::alignment() const
+{
+    return qtAlignment(m_face.properties().integer(Property::Alignment));
+}
+double QuickTextGeometry::lineSpacing() const { return m_face.properties().number(Property::LineSpacing); }
+double QuickTextGeometry::letterSpacing() const { return m_face.properties().number(Property::LetterSpacing); }
+double QuickTextGeometry::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
+double QuickTextGeometry::smoothAngle() const { return m_face.properties().number(Property::SmoothAngle); }
+int QuickTextGeometry::triangleCount() const { return static_cast<int>(m_solid.mesh().triangleCount()); }
+
+void QuickTextGeometry::setText(const QString& text)
+{
+    m_face.write("text", Property::Text, Variant::string(text.toStdU16String()));
+}
+
+void QuickTextGeometry::setFont(const QFont& font)
+{
+    m_face.write("font", [&] {
+        return PropertyFace::Values{{Property::Font, fontValue(font, m_face.properties().font())}};
+    });
+}
+
+void QuickTextGeometry::setExtrusion(double em) { m_face.write("extrusion", Property::Extrusion, Variant::real(em)); }
+void QuickTextGeometry::setBevelSize(double em) { m_face.write("bevelSize", Property::BevelSize, Variant::real(em)); }
+void QuickTextGeometry::setBevelDepth(double em) { m_face.write("bevelDepth", Property::BevelDepth, Variant::real(em)); }
+void QuickTextGeometry::setBevelSegments(int segments)
+{
+    m_face.write("bevelSegments", Property::BevelSegments, Variant::int32(segments));
+}
+void QuickTextGeometry::setQuality(int quality) { m_face.write("quality", Property::Quality, Variant::int32(quality)); }
+void QuickTextGeometry::setAlignment(Qt::Alignment alignment)
+{
+    m_face.write("alignment", [&] { return PropertyFace::Values{{Property::Alignment, alignmentValue(alignment)}}; });
+}
+void QuickTextGeometry::setLineSpacing(double factor)
+{
+    m_face.write("lineSpacing", Property::LineSpacing, Variant::real(factor));
+}
+void QuickTextGeometry::setLetterSpacing(double em)
+{
+    m_face.write("letterSpacing", Property::LetterSpacing, Variant::real(em));
+}
+void QuickTextGeometry::setWrapWidth(double em) { m_face.write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
+void QuickTextGeometry::setSmoothAngle(double degrees)
+{
+    m_face.write("smoothAngle", Property::SmoothAngle, Variant::real(degrees));
+}
+
+void QuickTextGeometry::setAsynchronous(bool asynchronous)
+{
+    if (asynchronous == m_asynchronous)
+        return;
+    m_asynchronous = asynchronous;
+    emit asynchronousChanged();
+}
+
+int QuickTextGeometry::characterAt(const QVector3D& origin, const QVector3D& direction) const
+{
+    return m_solid.characterAt(origin, direction);
+}
+
+int QuickTextGeometry::characterAtPoint(const QVector3D& point) const
+{
+    return quick::characterAtPoint(m_solid.mesh(), point, kPointTolerance);
+}
+
+void QuickTextGeometry::classBegin()
+{
+    m_complete = false;
+}
+
+void QuickTextGeometry::componentComplete()
+{
+    QQuick3DGeometry::componentComplete();
+    m_complete = true;
+    startBuild();
+}
+
+TextDescription QuickTextGeometry::description() const
+{
+    return textDescription(m_face.properties());
+}
+
+void QuickTextGeometry::scheduleBuild()
+{
+    // A build under way is for a shape that is no longer wanted.
+    m_buildWanted = false;
+    m_build.cancel();
+    if (!m_complete || m_buildQueued)
+        return;
+    m_buildQueued = true;
+    QMetaObject::invokeMethod(this, &QuickTextGeometry::startBuild, Qt::QueuedConnection);
+}
+
+void QuickTextGeometry::startBuild()
+{
+    m_buildQueued = false;
+    m_buildWanted = false;
+    m_build.cancel();
+    const TextDescription d = description();
+    if (d.text.isEmpty()) {
+        m_watcher.setFuture(QFuture<PreparedMesh>());
+        m_build = {};
+        apply(PreparedMesh{});
+        setStatus(Null);
+        return;
+    }
+    if (!m_asynchronous) {
+        try {
+            apply(prepare(buildText(d)));
+            setStatus(Ready);
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    m_build = buildTextAsync(d).then([](const TextSolid& solid) { return prepare(solid); });
+    m_buildWanted = true;
+    m_watcher.setFuture(m_build);
+    setStatus(Loading);
+}
+
+void QuickTextGeometry::buildFinished()
+{
+    // The watcher reports only the build it watches now, the latest. A failed build reads as
+    // cancelled too (a QFuture with an exception is), so the flag tells a build dropped for a
+    // newer shape, which is queued, from one that failed.
+    if (!m_buildWanted)
+        return;
+    QFuture<PreparedMesh> build = m_watcher.future();
+    try {
+        build.waitForFinished(); // rethrows the build's error
+        if (build.resultCount() == 0)
+            return;
+        apply(build.result());
+        setStatus(Ready);
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fail(QStringLiteral("unknown failure"));
+    }
+}
+
+void QuickTextGeometry::apply(const PreparedMesh& prepared)
+{
+    m_solid = prepared.solid;
+    const TextMeshData& mesh = m_solid.mesh();
+    clear();
+    setPrimitiveType(PrimitiveType::Triangles);
+    setStride(kStride);
+    addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
+    addAttribute(Attribute::NormalSemantic, 3 * sizeof(float), Attribute::F32Type);
+    addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
+    setVertexData(prepared.vertices);
+    setIndexData(prepared.indices);
+    if (mesh.triangleCount() > 0) {
+        setBounds(mesh.boundsMin, mesh.boundsMax);
+        addSubset(static_cast<int>(mesh.faces.first), static_cast<int>(mesh.faces.count), mesh.boundsMin,
+                  mesh.boundsMax, QStringLiteral("faces"));
+        addSubset(static_cast<int>(mesh.sides.first), static_cast<int>(mesh.sides.count), mesh.boundsMin,
+                  mesh.boundsMax, QStringLiteral("sides"));
+    } else {
+        setBounds({}, {});
+    }
+    update();
+    emit meshChanged();
+}
+
+void QuickTextGeometry::fail(const QString& why)
+{
+    qCWarning(lcMorvexQuick).noquote() << "TextGeometry: cannot build the text:" << why;
+    apply(PreparedMesh{});
+    setStatus(Error, why);
+}
+
+void QuickTextGeometry::setStatus(Status status, const QString& error)
+{
+    if (status == m_status && error == m_errorString)
+        return;
+    m_status = status;
+    m_errorString = error;
+    emit statusChanged();
+}
+
+} // namespace morvex::quick

@@ -1,0 +1,193 @@
+#pragma once
+
+// TextView3D: the 3D text view as a plain Qt Quick item, for programs without a 3D scene.
+//
+//     TextView3D {
+//         width: 313; height: 265
+//         text: "Morvex\rActiveX"
+//         textRotation: Qt.vector3d(0, angle, 0)
+//         foregroundColor: "darkcyan"
+//     }
+//
+// It has the widget's look and properties, each with a change signal that fires once for each
+// real change; a refused value (the widget's ranges, from the one property table) logs a
+// warning in "morvex.quick" naming the property and the value and changes nothing. The
+// widget's rotation, position and scale are textRotation, textPosition and textScale here:
+// QQuickItem's own rotation and scale turn and scale the item's rectangle.
+//
+// Frames are drawn by the gl layer's renderer (the OpenGL context, shaders and glyph meshes
+// every view of the process shares, the widget's included) on the GUI thread while the item
+// is polished, and handed to the scene graph as a texture. It draws when Qt Quick renders with
+// OpenGL; under another graphics API, or without OpenGL 3.3, it says so in its rectangle, logs
+// once, and its properties keep working. A long text builds on Qt's thread pool while the last
+// complete frame stays.
+
+#include "quick/PropertyFace.h"
+#include "quick/ViewFrame.h"
+
+#include "gl/TextRenderer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QString>
+#include <QVector3D>
+
+#include <cstdint>
+#include <memory>
+
+namespace morvex::quick {
+
+class QuickTextView : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TextView3D)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    Q_PROPERTY(double extrusion READ extrusion WRITE setExtrusion NOTIFY extrusionChanged)
+    Q_PROPERTY(QColor foregroundColor READ foregroundColor WRITE setForegroundColor NOTIFY foregroundColorChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QVector3D lightPosition READ lightPosition WRITE setLightPosition NOTIFY lightPositionChanged)
+    Q_PROPERTY(QVector3D textPosition READ textPosition WRITE setTextPosition NOTIFY textPositionChanged)
+    Q_PROPERTY(QVector3D textScale READ textScale WRITE setTextScale NOTIFY textScaleChanged)
+    Q_PROPERTY(QVector3D textRotation READ textRotation WRITE setTextRotation NOTIFY textRotationChanged)
+    Q_PROPERTY(bool lighting READ lighting WRITE setLighting NOTIFY lightingChanged)
+    Q_PROPERTY(double specular READ specular WRITE setSpecular NOTIFY specularChanged)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
+    Q_PROPERTY(int quality READ quality WRITE setQuality NOTIFY qualityChanged)
+    Q_PROPERTY(bool transparent READ transparent WRITE setTransparent NOTIFY transparentChanged)
+    Q_PROPERTY(double bevelSize READ bevelSize WRITE setBevelSize NOTIFY bevelSizeChanged)
+    Q_PROPERTY(double bevelDepth READ bevelDepth WRITE setBevelDepth NOTIFY bevelDepthChanged)
+    Q_PROPERTY(int bevelSegments READ bevelSegments WRITE setBevelSegments NOTIFY bevelSegmentsChanged)
+    Q_PROPERTY(double smoothAngle READ smoothAngle WRITE setSmoothAngle NOTIFY smoothAngleChanged)
+    Q_PROPERTY(QColor sideColor READ sideColor WRITE setSideColor NOTIFY sideColorChanged)
+    Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
+    Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
+    Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
+    // Why nothing is drawn (no OpenGL scene graph, no OpenGL 3.3, no font); empty while it draws.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // Frames drawn so far.
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameDrawn)
+
+public:
+    explicit QuickTextView(QQuickItem* parent = nullptr);
+    ~QuickTextView() override;
+
+    QString text() const;
+    QFont font() const;
+    double extrusion() const;
+    QColor foregroundColor() const;
+    QColor backgroundColor() const;
+    QVector3D lightPosition() const;
+    QVector3D textPosition() const;
+    QVector3D textScale() const;
+    QVector3D textRotation() const;
+    bool lighting() const;
+    double specular() const;
+    Qt::Alignment alignment() const;
+    int quality() const;
+    bool transparent() const;
+    double bevelSize() const;
+    double bevelDepth() const;
+    int bevelSegments() const;
+    double smoothAngle() const;
+    QColor sideColor() const;
+    double lineSpacing() const;
+    double letterSpacing() const;
+    double wrapWidth() const;
+    QString problem() const { return m_problem; }
+    int frameCount() const { return static_cast<int>(m_frameCount); }
+
+    void setText(const QString& text);
+    void setFont(const QFont& font);
+    void setExtrusion(double em);
+    void setForegroundColor(const QColor& color);
+    void setBackgroundColor(const QColor& color);
+    void setLightPosition(const QVector3D& position);
+    void setTextPosition(const QVector3D& position);
+    void setTextScale(const QVector3D& scale);
+    void setTextRotation(const QVector3D& degrees);
+    void setLighting(bool lighting);
+    void setSpecular(double specular);
+    void setAlignment(Qt::Alignment alignment);
+    void setQuality(int quality);
+    void setTransparent(bool transparent);
+    void setBevelSize(double em);
+    void setBevelDepth(double em);
+    void setBevelSegments(int segments);
+    void setSmoothAngle(double degrees);
+    void setSideColor(const QColor& color);
+    void setLineSpacing(double factor);
+    void setLetterSpacing(double em);
+    void setWrapWidth(double em);
+
+    // The index in text of the character drawn at (x, y) (the item's coordinates), with the
+    // frame's rotation and perspective; -1 where no letter is.
+    Q_INVOKABLE int characterAt(qreal x, qreal y);
+    // Writes the text as the view shows it (the foreground colour on the faces, sideColor or
+    // the foreground on the sides; capitals 10 mm high) to .stl, .obj, .glb or .gltf. Never
+    // throws: on failure it logs, leaves no half-written file and returns false.
+    Q_INVOKABLE bool saveMesh(const QString& path);
+
+Q_SIGNALS:
+    void textChanged();
+    void fontChanged();
+    void extrusionChanged();
+    void foregroundColorChanged();
+    void backgroundColorChanged();
+    void lightPositionChanged();
+    void textPositionChanged();
+    void textScaleChanged();
+    void textRotationChanged();
+    void lightingChanged();
+    void specularChanged();
+    void alignmentChanged();
+    void qualityChanged();
+    void transparentChanged();
+    void bevelSizeChanged();
+    void bevelDepthChanged();
+    void bevelSegmentsChanged();
+    void smoothAngleChanged();
+    void sideColorChanged();
+    void lineSpacingChanged();
+    void letterSpacingChanged();
+    void wrapWidthChanged();
+    void problemChanged();
+    void frameDrawn();
+
+protected:
+    void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void propertyChanged(Property property);
+    void requestFrame();
+    void updateGeometry(bool waitForText);
+    void takeGeometry(const BuiltGeometry& built);
+    bool ensureRenderer();
+    bool drawsWithOpenGL();
+    void drawMessage(const QString& message);
+    void setProblem(const QString& problem);
+    FrameSettings frameSettings() const;
+
+    PropertyFace m_face;
+    std::unique_ptr<gl::TextRenderer> m_renderer;
+    bool m_glTried = false;
+    QString m_problem;
+    QString m_buildProblem; // a font or build failure, said over the frame
+    std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
+    std::shared_ptr<const InstanceBatches> m_batches;
+    std::uint64_t m_geometryVersion = 0;
+    std::shared_ptr<BackgroundBuild> m_build;
+    bool m_meshStale = true;
+    bool m_frameStale = true;
+    QImage m_rendered;    // the renderer's last frame (it redraws only what changed in it)
+    QImage m_frame;       // what the texture shows: the frame, or a message
+    bool m_imageNew = false;
+    std::uint64_t m_frameCount = 0;
+};
+
+} // namespace morvex::quick
