@@ -28,6 +28,7 @@
 //   lineSpacing      outside 0.1 .. 10 (a factor of the font's line height)
 //   letterSpacing    outside -1 .. 10 em
 //   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
+//   antialiasing     other than 0, 2, 4 or 8
 // text, lighting, transparent, fit, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
 //
@@ -92,6 +93,7 @@ class MORVEX_VIEW_EXPORT TextView : public QWidget {
     Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
     Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
+    Q_PROPERTY(int antialiasing READ antialiasing WRITE setAntialiasing NOTIFY antialiasingChanged)
 
 public:
     explicit TextView(QWidget* parent = nullptr);
@@ -144,6 +146,9 @@ public:
     // and font size: on top of scale, about position, for the text as it is turned in each frame.
     // False by default: the font's size and position decide, and a long text runs off the edges.
     bool fit() const;
+    // Samples per pixel: 0 (none: hard edges, the cheapest frames), 2, 4 (the default) or 8.
+    // Where the driver offers fewer, the most it offers.
+    int antialiasing() const;
 
     // Whether frames are drawn with OpenGL (tries to set it up on first use). Without it the
     // view says so in its rectangle and its properties keep working.
@@ -210,6 +215,7 @@ public Q_SLOTS:
     void setLetterSpacing(double em);
     void setWrapWidth(double em);
     void setFit(bool fit);
+    void setAntialiasing(int samples);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -236,6 +242,7 @@ Q_SIGNALS:
     void letterSpacingChanged(double em);
     void wrapWidthChanged(double em);
     void fitChanged(bool fit);
+    void antialiasingChanged(int samples);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,6 +18,9 @@ inline constexpr double kMaxExtrusionEm = 10.0;
 inline constexpr double kMaxBevelEm = 1.0;
 // Steps of a bevel: 1 is a chamfer, more round it.
 inline constexpr int kMaxBevelSegments = 16;
+// Samples per pixel the view may draw with (0: no antialiasing), and the view's default.
+inline constexpr int kAntialiasingChoices[] = {0, 2, 4, 8};
+inline constexpr int kDefaultAntialiasing = 4;
 // Largest exported object along any side, in millimetres.
 inline constexpr double kMaxObjectSizeMm = 10000.0;
 // Prints: the thinnest plate, emboss or engraving and the narrowest plate margin (mm), the range

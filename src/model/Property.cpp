@@ -68,6 +68,8 @@ constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
     {WrapWidth, 0x108, "WrapWidth", "wrapWidth", 0, Number, 0.0, 100000.0, VarType::Double, number(0.0), None,
      Geometry},
     {Fit, 0x109, "Fit", "fit", 0, Flag, 0, 0, VarType::Bool, number(0), None, Frame},
+    {Antialiasing, 0x10A, "Antialiasing", "antialiasing", 0, ValueKind::Samples, 0, 8, VarType::Int32,
+     number(kDefaultAntialiasing), None, Frame},
 }};
 
 constexpr bool tableIsInOrder()

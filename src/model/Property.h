@@ -51,6 +51,7 @@ enum class Property : std::size_t {
     LetterSpacing,  // em added after each character
     WrapWidth,      // em; 0: lines break only where the text breaks them
     Fit,            // the text is scaled to fit the view, whatever its length
+    Antialiasing,   // samples per pixel: 0 (none), 2, 4 or 8
     Count
 };
 
@@ -67,6 +68,7 @@ enum class ValueKind {
     Font,          // a font object
     Integer,       // integer within [min, max], stored as the row's tag (Int16 or Int32)
     Picture,       // a picture object or Nothing
+    Samples,       // samples per pixel, one of kAntialiasingChoices
 };
 
 // What a change of the property costs the view: a new mesh, or only a new frame.

@@ -3,7 +3,11 @@
 #include "model/Errors.h"
 #include "model/VariantConversions.h"
 
+#include "base/Limits.h"
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -86,6 +90,7 @@ Variant TextViewProperties::defaultValue(const PropertyInfo& info)
     case ValueKind::Flag: return Variant::boolean(d.number != 0.0);
     case ValueKind::Text: return Variant::string(std::u16string(d.text));
     case ValueKind::Integer:
+    case ValueKind::Samples:
         return info.storedAs == VarType::Int16 ? Variant::int16(static_cast<std::int16_t>(d.number))
                                                : Variant::int32(static_cast<std::int32_t>(d.number));
     case ValueKind::Font: {
@@ -135,6 +140,13 @@ Variant TextViewProperties::normalize(Property property, const Variant& value)
         if (v < info.min || v > info.max)
             invalid(info, "must be " + rangeText(info), value);
         return info.storedAs == VarType::Int16 ? Variant::int16(static_cast<std::int16_t>(v)) : Variant::int32(v);
+    }
+    case ValueKind::Samples: {
+        const std::int32_t v = toInt32(value);
+        if (std::find(std::begin(kAntialiasingChoices), std::end(kAntialiasingChoices), v) ==
+            std::end(kAntialiasingChoices))
+            invalid(info, "must be 0 (none), 2, 4 or 8 samples per pixel", value);
+        return Variant::int32(v);
     }
     case ValueKind::Flag: return Variant::boolean(toBool(value));
     case ValueKind::Text: return Variant::string(toString(value));

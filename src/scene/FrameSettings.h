@@ -4,6 +4,7 @@
 // computed from the scene's plain description (SceneState). No OpenGL and no property model, so
 // it can be checked without a display and fed from any front end.
 
+#include "base/Limits.h"
 #include "scene/SceneState.h"
 
 #include <QMatrix3x3>
@@ -29,7 +30,7 @@ struct ViewLook {
     static constexpr double kWorldUnitsPerPoint = 0.1; // em height of an 8.25 pt font: 0.825
     static constexpr float kAmbient = 0.28f;  // share of the colour seen without direct light
     static constexpr float kShininess = 40.0f; // exponent of the Blinn-Phong highlight
-    static constexpr int kSamples = 4;          // multisampling; 1 when unavailable
+    static constexpr int kSamples = kDefaultAntialiasing; // multisampling; 1 when unavailable
 };
 
 struct FrameSettings {

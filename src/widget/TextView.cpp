@@ -65,6 +65,7 @@ double TextView::lineSpacing() const { return d->properties().number(Property::L
 double TextView::letterSpacing() const { return d->properties().number(Property::LetterSpacing); }
 double TextView::wrapWidth() const { return d->properties().number(Property::WrapWidth); }
 bool TextView::fit() const { return d->properties().flag(Property::Fit); }
+int TextView::antialiasing() const { return d->properties().integer(Property::Antialiasing); }
 
 QColor TextView::sideColor() const
 {
@@ -144,6 +145,10 @@ void TextView::setLineSpacing(double factor) { d->write("lineSpacing", Property:
 void TextView::setLetterSpacing(double em) { d->write("letterSpacing", Property::LetterSpacing, Variant::real(em)); }
 void TextView::setWrapWidth(double em) { d->write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
 void TextView::setFit(bool fit) { d->write("fit", Property::Fit, Variant::boolean(fit)); }
+void TextView::setAntialiasing(int samples)
+{
+    d->write("antialiasing", Property::Antialiasing, Variant::int32(samples));
+}
 
 bool TextView::hasOpenGL() { return d->ensureRenderer(); }
 QString TextView::openGLProblem() const { return d->m_glProblem; }

@@ -89,6 +89,11 @@ void TextViewPrivate::propertyChanged(Property property)
     m_unannounced.set(static_cast<std::size_t>(property));
     if (property == Property::Picture)
         m_pictureStale = true;
+    if (property == Property::Antialiasing && m_renderer) {
+        // A renderer draws at one number of samples: the next frame makes a new one.
+        m_renderer.reset();
+        m_glTried = false;
+    }
     if (property == Property::Transparent)
         q.setAttribute(Qt::WA_OpaquePaintEvent, !m_properties.flag(Property::Transparent));
     if (propertyInfo(property).effect == Effect::Geometry) {

@@ -7,6 +7,8 @@
 #include "widget/ViewMessages.h"
 #include "widget/ViewScene.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include <atomic>
@@ -44,7 +46,9 @@ bool TextViewPrivate::ensureRenderer()
         return false;
     m_glTried = true;
     try {
-        m_renderer = std::make_unique<gl::TextRenderer>();
+        // No antialiasing is one sample per pixel.
+        m_renderer = std::make_unique<gl::TextRenderer>(std::max(1, m_properties.integer(Property::Antialiasing)));
+        m_pictureStale = true;
         return true;
     } catch (const std::exception& e) {
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));

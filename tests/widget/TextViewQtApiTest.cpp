@@ -116,6 +116,7 @@ std::vector<PropertyRow> propertyRows()
         {"letterSpacing", 0.1, Property::LetterSpacing, Variant::real(0.2)},
         {"wrapWidth", 20.0, Property::WrapWidth, Variant::real(30.0)},
         {"fit", true, Property::Fit, Variant::boolean(false)},
+        {"antialiasing", 8, Property::Antialiasing, Variant::int32(2)},
     };
 }
 
@@ -262,6 +263,9 @@ TEST(TextViewQtApi, BadValuesWarnAndChangeNothing)
         {"line spacing zero", "lineSpacing", 0.0, true},
         {"letter spacing far back", "letterSpacing", -2.0, true},
         {"negative wrap width", "wrapWidth", -5.0, true},
+        {"three samples", "antialiasing", 3, true},
+        {"sixteen samples", "antialiasing", 16, true},
+        {"negative samples", "antialiasing", -4, true},
     };
     TextView view;
     std::map<std::string, QVariant> before;

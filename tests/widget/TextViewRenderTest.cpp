@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace morvex {
@@ -301,6 +302,35 @@ TEST_F(TextViewRenderTest, TransparentFrameIsPremultipliedWithSoftEdges)
         }
     EXPECT_GT(opaque, 2000);
     EXPECT_GT(partial, 100); // multisampled edges
+}
+
+// The antialiasing property: no samples give hard edges, more samples softer ones (more
+// partly covered edge pixels), and the default of 4 draws what 4 drew before it existed.
+TEST_F(TextViewRenderTest, AntialiasingChoosesTheEdges)
+{
+    set(Property::Transparent, Variant::boolean(true));
+    const QImage byDefault = frame(QStringLiteral("antialiasing-default"));
+    const auto partial = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
+        return count;
+    };
+    std::map<int, int> soft;
+    for (const int samples : {0, 2, 8, 4}) {
+        SCOPED_TRACE(samples);
+        m_view.setAntialiasing(samples);
+        const QImage image = frame(QStringLiteral("antialiasing-%1").arg(samples));
+        soft[samples] = partial(image);
+        if (samples == 4) {
+            EXPECT_EQ(image, byDefault);
+        }
+    }
+    EXPECT_EQ(soft[0], 0);
+    EXPECT_GT(soft[2], 100);
+    EXPECT_GT(soft[4], soft[2]);
+    EXPECT_GT(soft[8], soft[4]);
 }
 
 // Without multisampling (as where the driver has none) frames still draw, with hard edges.
