@@ -5,6 +5,8 @@
 #include "scene/CharacterAt.h"
 #include "scene/FrameSettings.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -82,6 +84,8 @@ double QuickTextView::smoothAngle() const { return m_face.properties().number(Pr
 double QuickTextView::lineSpacing() const { return m_face.properties().number(Property::LineSpacing); }
 double QuickTextView::letterSpacing() const { return m_face.properties().number(Property::LetterSpacing); }
 double QuickTextView::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
+bool QuickTextView::fit() const { return m_face.properties().flag(Property::Fit); }
+int QuickTextView::antialiasing() const { return m_face.properties().integer(Property::Antialiasing); }
 
 QColor QuickTextView::sideColor() const
 {
@@ -138,9 +142,19 @@ void QuickTextView::setLetterSpacing(double em)
     m_face.write("letterSpacing", Property::LetterSpacing, Variant::real(em));
 }
 void QuickTextView::setWrapWidth(double em) { m_face.write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
+void QuickTextView::setFit(bool fit) { m_face.write("fit", Property::Fit, Variant::boolean(fit)); }
+void QuickTextView::setAntialiasing(int samples)
+{
+    m_face.write("antialiasing", Property::Antialiasing, Variant::int32(samples));
+}
 
 void QuickTextView::propertyChanged(Property property)
 {
+    if (property == Property::Antialiasing && m_renderer) {
+        // A renderer draws at one number of samples: the next frame makes a new one.
+        m_renderer.reset();
+        m_glTried = false;
+    }
     if (propertyInfo(property).effect == Effect::Geometry) {
         // The frame goes stale once the new geometry is there: until a background build
         // finishes, the frame drawn last still shows what is drawn.
@@ -197,7 +211,9 @@ bool QuickTextView::ensureRenderer()
         return false;
     m_glTried = true;
     try {
-        m_renderer = std::make_unique<gl::TextRenderer>();
+        // No antialiasing is one sample per pixel.
+        m_renderer = std::make_unique<gl::TextRenderer>(
+            std::max(1, m_face.properties().integer(Property::Antialiasing)));
         return true;
     } catch (const std::exception& e) {
         const QString why = QString::fromLocal8Bit(e.what());
@@ -219,7 +235,8 @@ FrameSettings QuickTextView::frameSettings() const
 {
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize logical(qCeil(width()), qCeil(height()));
-    return makeFrameSettings(sceneState(m_face.properties()), logical, ratio, m_geometry->centre());
+    return makeFrameSettings(sceneState(m_face.properties()), logical, ratio, m_geometry->centre(),
+                             {m_geometry->boundsMin, m_geometry->boundsMax});
 }
 
 void QuickTextView::updateGeometry(bool waitForText)

@@ -65,6 +65,8 @@ class QuickTextView : public QQuickItem {
     Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
     Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
     Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
+    Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
+    Q_PROPERTY(int antialiasing READ antialiasing WRITE setAntialiasing NOTIFY antialiasingChanged)
     // Why nothing is drawn (no OpenGL scene graph, no OpenGL 3.3, no font); empty while it draws.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     // Frames drawn so far.
@@ -96,6 +98,8 @@ public:
     double lineSpacing() const;
     double letterSpacing() const;
     double wrapWidth() const;
+    bool fit() const;
+    int antialiasing() const;
     QString problem() const { return m_problem; }
     int frameCount() const { return static_cast<int>(m_frameCount); }
 
@@ -121,6 +125,8 @@ public:
     void setLineSpacing(double factor);
     void setLetterSpacing(double em);
     void setWrapWidth(double em);
+    void setFit(bool fit);
+    void setAntialiasing(int samples);
 
     // The index in text of the character drawn at (x, y) (the item's coordinates), with the
     // frame's rotation and perspective; -1 where no letter is.
@@ -153,6 +159,8 @@ Q_SIGNALS:
     void lineSpacingChanged();
     void letterSpacingChanged();
     void wrapWidthChanged();
+    void fitChanged();
+    void antialiasingChanged();
     void problemChanged();
     void frameDrawn();
 

@@ -80,6 +80,7 @@ SceneState sceneState(const TextViewProperties& properties)
     s.lighting = properties.flag(Lighting);
     s.transparent = properties.flag(Transparent);
     s.hasPicture = false;
+    s.fit = properties.flag(Fit);
     return s;
 }
 

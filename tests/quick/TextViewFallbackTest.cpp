@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Values, TextView3DRefuses,
         RefusedValue{"textRotation", QVector3D(kInfF, 0, 0)}, RefusedValue{"textPosition", QVector3D(0, kNaN, 0)},
         RefusedValue{"textScale", QVector3D(1, 1, kInfF)}, RefusedValue{"lightPosition", QVector3D(kNaN, 0, 0)},
         RefusedValue{"alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignJustify))},
-        RefusedValue{"font", QVariant::fromValue(QFont(QString()))}));
+        RefusedValue{"font", QVariant::fromValue(QFont(QString()))}, RefusedValue{"antialiasing", 3},
+        RefusedValue{"antialiasing", 16}));
 
 TEST(TextView3D, SaveMeshWritesTheTextOrSaysWhyNot)
 {
