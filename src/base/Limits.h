@@ -21,6 +21,9 @@ inline constexpr int kMaxBevelSegments = 16;
 // Samples per pixel the view may draw with (0: no antialiasing), and the view's default.
 inline constexpr int kAntialiasingChoices[] = {0, 2, 4, 8};
 inline constexpr int kDefaultAntialiasing = 4;
+// Points of a text's outline that --min-stroke thickens: its insets cost about the square of it
+// (a name plate has a few thousand).
+inline constexpr int kMaxThickenedOutlinePoints = 20000;
 // Largest exported object along any side, in millimetres.
 inline constexpr double kMaxObjectSizeMm = 10000.0;
 // Prints: the thinnest plate, emboss or engraving and the narrowest plate margin (mm), the range

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 #include <string>
 
 namespace morvex {
@@ -87,13 +88,24 @@ constexpr double kStrokePrecisionMm = 0.01;
 
 }  // namespace
 
-double measuredStrokeMm(const TextMesh& mesh, double bevelSizeEm, double millimetresPerEm)
+double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double millimetresPerEm)
 {
-    const ContourSet outline = frontCapOutline(mesh);
-    if (outline.points.size() > kMaxMeasuredOutlinePoints)
-        return -1.0;
     const double bevel = bevelSizeEm > 0.0 ? 2.0 * bevelSizeEm : 0.0;
-    return (thinnestStroke(outline, kStrokePrecisionMm / millimetresPerEm) + bevel) * millimetresPerEm;
+    double thinnest = -1.0;
+    std::unordered_set<const GlyphMesh*> measured;
+    for (const GlyphPlacement& placement : geometry.placements) {
+        if (!placement.mesh || !measured.insert(placement.mesh.get()).second)
+            continue;
+        const ContourSet outline = frontCapOutline(placement.mesh->mesh);
+        if (outline.points.size() > kMaxMeasuredOutlinePoints)
+            return -1.0;
+        if (outline.points.empty())
+            continue;
+        const double stroke = (thinnestStroke(outline, kStrokePrecisionMm / millimetresPerEm) + bevel) * millimetresPerEm;
+        if (thinnest < 0.0 || stroke < thinnest)
+            thinnest = stroke;
+    }
+    return thinnest;
 }
 
 bool isPrintExport(const TextExportOptions& options)
@@ -150,14 +162,18 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
                                                       : frontCapOutline(mesh);
         if (print.minStrokeMm > 0.0) {
+            if (outline.points.size() > static_cast<std::size_t>(kMaxThickenedOutlinePoints))
+                throw ExportError("--min-stroke: the text's outline has " + std::to_string(outline.points.size()) +
+                                  " points, more than the " + std::to_string(kMaxThickenedOutlinePoints) +
+                                  " whose strokes it thickens; shorten the text or lower --quality");
             const ThickenedLetters thick =
                 thickenStrokes(outline, print.minStrokeMm / mmPerEm, kStrokePrecisionMm / mmPerEm);
             outline = thick.outline;
             result.strokeBeforeMm = thick.before * mmPerEm;
             result.thinnestStrokeMm = thick.after * mmPerEm;
             result.strokeGrownMm = thick.grownBy * mmPerEm;
-        } else if (options.measureStrokes && outline.points.size() <= kMaxMeasuredOutlinePoints) {
-            result.thinnestStrokeMm = thinnestStroke(outline, kStrokePrecisionMm / mmPerEm) * mmPerEm;
+        } else if (options.measureStrokes) {
+            result.thinnestStrokeMm = measuredStrokeMm(geometry, 0.0, mmPerEm);
         }
         step("shaping the print");
         PrintLayout layout;
@@ -178,13 +194,17 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     } else {
         if (options.measureStrokes) {
             step("measuring the strokes");
-            result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize, mmPerEm);
+            result.thinnestStrokeMm = measuredStrokeMm(geometry, shape.profile.bevelSize, mmPerEm);
         }
         bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
     }
 
     step("checking the mesh");
     result.summary = combined(bodies);
+    if (!result.summary.closed())
+        throw ExportError("the print is not a closed solid (" + std::to_string(result.summary.openEdges) +
+                          " open and " + std::to_string(result.summary.overusedEdges) +
+                          " overused edges); nothing was written: a larger margin or another plate may avoid it");
     result.sizeMm = result.summary.size * static_cast<float>(mmPerEm);
     result.faceName = font.faceName;
     for (const PrintBody& body : bodies)

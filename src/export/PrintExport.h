@@ -17,8 +17,10 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
                              const ResolvedFont& font, double capEm, const PrebuiltText& prebuilt,
                              const ExportProgress& progress, const BuildCancel& cancel);
 
-// The thinnest stroke of a built text mesh in mm (its front caps' outline, widened by the
-// bevel that inset them); negative when the outline is too large to measure.
-double measuredStrokeMm(const TextMesh& mesh, double bevelSizeEm, double millimetresPerEm);
+// The thinnest stroke of a built text in mm: the thinnest of its glyph solids' front-cap outlines
+// (widened by the bevel that inset them), each distinct solid measured once, so that the cost
+// follows the glyphs the text uses and not its length; negative when a solid's outline is too
+// large to measure.
+double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double millimetresPerEm);
 
 }  // namespace morvex

@@ -159,8 +159,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     result.bodies = {QStringLiteral("text")};
     if (options.measureStrokes) {
         step("measuring the strokes");
-        // The mesh is in millimetres already: one millimetre per unit, the bevel in millimetres.
-        result.thinnestStrokeMm = measuredStrokeMm(mesh, shape.profile.bevelSize * file.millimetresPerEm, 1.0);
+        result.thinnestStrokeMm = measuredStrokeMm(geometry, shape.profile.bevelSize, file.millimetresPerEm);
     }
     const QVector3D size = mesh.boundsMax - mesh.boundsMin;
     if (size.x() > kMaxObjectSizeMm || size.y() > kMaxObjectSizeMm || size.z() > kMaxObjectSizeMm)

@@ -178,6 +178,12 @@ QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetad
                                                   static_cast<BYTE>(body.colour.green()),
                                                   static_cast<BYTE>(body.colour.blue()), &materialIndex),
               materials.get(), "adding a material");
+        // Opaque: the call above leaves the alpha of the display colour at 0 (fully transparent).
+        check(lib3mf_basematerial_setdisplaycolorrgba(materials.get(), materialIndex,
+                                                      static_cast<BYTE>(body.colour.red()),
+                                                      static_cast<BYTE>(body.colour.green()),
+                                                      static_cast<BYTE>(body.colour.blue()), 255),
+              materials.get(), "setting a material's colour");
 
         std::vector<MODELMESHVERTEX> vertices;
         std::vector<MODELMESHTRIANGLE> triangles;

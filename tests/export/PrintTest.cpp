@@ -209,7 +209,7 @@ std::vector<PrintCase> printCases()
     return {
         {"text_alone", QStringLiteral("Morvex"), [](PrintOptions&) {}, {"text"},
          [](const ThreeMf& f) {
-             EXPECT_EQ(f.bodies[0].colour.rgb(), kFace.rgb());
+             EXPECT_EQ(f.bodies[0].colour.rgba(), kFace.rgba());
              EXPECT_EQ(f.metadata.at("Title"), QStringLiteral("Morvex"));
              EXPECT_TRUE(f.metadata.at("Application").startsWith(QStringLiteral("morvex-text3d ")));
              EXPECT_TRUE(f.metadata.at("Description").contains(QStringLiteral("Lato")));
@@ -233,8 +233,8 @@ std::vector<PrintCase> printCases()
              // They meet in a plane, without a gap or an overlap.
              EXPECT_EQ(minZ(text), maxZ(plate));
              EXPECT_NEAR(maxZ(text) - minZ(text), 1.5f, kTolerance);
-             EXPECT_EQ(bodyNamed(f, "plate")->colour.rgb(), kPlate.rgb());
-             EXPECT_EQ(bodyNamed(f, "text")->colour.rgb(), kFace.rgb());
+             EXPECT_EQ(bodyNamed(f, "plate")->colour.rgba(), kPlate.rgba());
+             EXPECT_EQ(bodyNamed(f, "text")->colour.rgba(), kFace.rgba());
              EXPECT_TRUE(f.prusaConfig.contains("key=\"extruder\" value=\"2\""));
              EXPECT_TRUE(f.bambuConfig.contains("subtype=\"normal_part\""));
          }},
@@ -283,8 +283,8 @@ std::vector<PrintCase> printCases()
              EXPECT_EQ(maxZ(text), minZ(top));
              EXPECT_NEAR(maxZ(top) - minZ(top), 0.4f, kTolerance);
              EXPECT_NEAR(maxZ(top), 3.2f, kTolerance);
-             EXPECT_EQ(bodyNamed(f, "text")->colour.rgb(), kSide.rgb());
-             EXPECT_EQ(bodyNamed(f, "text-top")->colour.rgb(), kFace.rgb());
+             EXPECT_EQ(bodyNamed(f, "text")->colour.rgba(), kSide.rgba());
+             EXPECT_EQ(bodyNamed(f, "text-top")->colour.rgba(), kFace.rgba());
          }},
         {"arc_over_the_top_letters_upright", QStringLiteral("IIIII"), [](PrintOptions& p) { p.arcRadiusMm = 30.0; },
          {"text"}, [](const ThreeMf& f) { expectStemsUpright(f.bodies[0].mesh, 30.0, 5.0); }},

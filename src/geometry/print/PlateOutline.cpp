@@ -34,6 +34,15 @@ ContourSet plateOutline(PlateShape shape, double left, double bottom, double rig
         makeStrict(disc);
         return disc;
     }
+    // A rounded corner cuts into the square corner it replaces by (1 - 1/sqrt 2) of its radius along
+    // the diagonal: the margin grows where needed so that the letters' box, corners included,
+    // stays on the plate (chords fall inside their arc by up to arcTolerance).
+    constexpr double kCornerCut = 1.0 - 1.0 / std::numbers::sqrt2;
+    if (shape == PlateShape::Rounded)
+        margin = std::max(margin, kCornerCut * cornerRadius + arcTolerance);
+    else if (shape == PlateShape::Capsule)
+        margin = std::max(margin, (kCornerCut * 0.5 * std::min(right - left, top - bottom) + arcTolerance) /
+                                      (1.0 - kCornerCut));
     const double x0 = snapToGrid(left - margin), x1 = snapToGrid(right + margin);
     const double y0 = snapToGrid(bottom - margin), y1 = snapToGrid(top + margin);
     const double halfShort = 0.5 * std::min(x1 - x0, y1 - y0);

@@ -66,7 +66,6 @@ void setUpParser(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
                                         QStringLiteral("Displays the options, then how lengths, colours, output and "
                                                        "exit codes work.")));
->>>>>>> cli
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text, or - to read it from standard input."));
 }
@@ -357,7 +356,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     r.print = parsePrintOptions(parser);
     if (r.print.split && r.format != ExportFormat::Stl)
         throw UsageError("--split writes one STL per body; it cannot write " + text(exportFormatName(r.format)));
-    if (r.print.shapesLetters() && r.profile.bevelled())
+    if (r.print.shapesLetters() && r.bevelSize.value > 0.0 && r.bevelDepth.value > 0.0)
         throw UsageError("bevels are not built on a plate, a stencil, layered or thickened letters; leave out --bevel-size and --bevel-depth");
     return parsed;
 }
