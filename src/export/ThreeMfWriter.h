@@ -1,6 +1,6 @@
 #pragma once
 
-// 3MF packages (core specification with the materials extension) of one or more bodies, with
+// 3MF packages (3MF core with the materials extension) of one or more bodies, with
 // what common slicers read to give each body its own filament.
 
 #include "geometry/solid/TextMesh.h"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,13 @@ TEST(Batch, WholeBatchesRefused)
 
     run = runBatch(dir.path(), "a\n", {QStringLiteral("Text"), QStringLiteral("-o"), QStringLiteral("x.stl")});
     EXPECT_EQ(run.exitCode, 2);
+
+    // A folder the template names that is not there: said once, before any work.
+    run = runBatch(dir.path(), "a\nb\n", {QStringLiteral("-o"), QStringLiteral("tags/{n}.stl")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"tags\" that -o names"))) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral("does not exist")), 1) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tags"))));
 }
 
 }  // namespace

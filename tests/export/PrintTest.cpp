@@ -178,6 +178,44 @@ void expectStemsUpright(const TextMesh& text, double radius, double halfStem)
     }
 }
 
+// Whether every point of the text's bottom face lies on the plate's top face (in x and y), so
+// that no letter hangs past the plate's edge.
+void expectLettersOnThePlate(const TextMesh& plate, const TextMesh& text)
+{
+    const float top = maxZ(plate);
+    const float bottom = minZ(text);
+    std::vector<std::array<QPointF, 3>> topTriangles;
+    for (std::size_t k = 0; k + 2 < plate.indices.size(); k += 3) {
+        std::array<QPointF, 3> t;
+        bool onTop = true;
+        for (int i = 0; i < 3; ++i) {
+            const QVector3D& v = plate.vertices[plate.indices[k + i]].position;
+            onTop = onTop && std::abs(v.z() - top) < 1e-4f;
+            t[i] = QPointF(v.x(), v.y());
+        }
+        if (onTop)
+            topTriangles.push_back(t);
+    }
+    ASSERT_FALSE(topTriangles.empty());
+    const auto inside = [&](QPointF p) {
+        for (const auto& t : topTriangles) {
+            const auto side = [](QPointF a, QPointF b, QPointF c) {
+                return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+            };
+            const double d0 = side(t[0], t[1], p), d1 = side(t[1], t[2], p), d2 = side(t[2], t[0], p);
+            const double e = 1e-6;
+            if ((d0 >= -e && d1 >= -e && d2 >= -e) || (d0 <= e && d1 <= e && d2 <= e))
+                return true;
+        }
+        return false;
+    };
+    int outside = 0;
+    for (const MeshVertex& v : text.vertices)
+        if (std::abs(v.position.z() - bottom) < 1e-4f && !inside(QPointF(v.position.x(), v.position.y())))
+            ++outside;
+    EXPECT_EQ(outside, 0) << "letter corners past the plate's edge";
+}
+
 const ThreeMfBody* bodyNamed(const ThreeMf& file, const char* name)
 {
     for (const ThreeMfBody& b : file.bodies) {
@@ -238,6 +276,22 @@ std::vector<PrintCase> printCases()
              EXPECT_TRUE(f.prusaConfig.contains("key=\"extruder\" value=\"2\""));
              EXPECT_TRUE(f.bambuConfig.contains("subtype=\"normal_part\""));
          }},
+        // A corner radius far above the margin, and a capsule around two lines: the rounded ends
+        // would cut the outer letters' corners unless the plate grows to hold them.
+        {"rounded_corners_wider_than_the_margin_keep_the_letters_on",
+         QStringLiteral("HXH"),
+         [](PrintOptions& p) {
+             p.plate = PlateShape::Rounded;
+             p.cornerRadiusMm = 10.0;
+             p.marginMm = 1.0;
+         },
+         {"plate", "text"},
+         [](const ThreeMf& f) { expectLettersOnThePlate(bodyNamed(f, "plate")->mesh, bodyNamed(f, "text")->mesh); }},
+        {"capsule_around_two_lines_keeps_the_letters_on",
+         QStringLiteral("HXH\nHXH"),
+         [](PrintOptions& p) { p.plate = PlateShape::Capsule; },
+         {"plate", "text"},
+         [](const ThreeMf& f) { expectLettersOnThePlate(bodyNamed(f, "plate")->mesh, bodyNamed(f, "text")->mesh); }},
         {"engraved_pockets_as_deep_as_asked",
          QStringLiteral("Ab"),
          [](PrintOptions& p) {

@@ -144,6 +144,18 @@ int runBatch(const Text3dRequest& request, QTextStream& out, QTextStream& err)
     if (items.empty())
         throw Text3dFailure("the batch \"" + text(request.batch) + "\" holds no text");
 
+    // A folder the template names that is not there fails every line alike: said once, up front.
+    QStringList folders;
+    for (const BatchItem& item : items) {
+        const QString folder = QFileInfo(item.output).path();
+        if (item.error.isEmpty() && !folders.contains(folder))
+            folders.push_back(folder);
+    }
+    for (const QString& folder : folders)
+        if (!QFileInfo(folder).isDir())
+            throw Text3dFailure("the folder \"" + text(folder) + "\" that -o names for the batch's files does not "
+                                "exist; nothing was written (make the folder first)");
+
     std::vector<QString> lines(items.size());
     std::vector<QStringList> notes(items.size());
     std::atomic<std::size_t> next{0};
