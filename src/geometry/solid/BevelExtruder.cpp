@@ -1,6 +1,7 @@
 #include "geometry/solid/BevelExtruder.h"
 
 #include "geometry/GeometryError.h"
+#include "geometry/solid/ClosedSurface.h"
 #include "geometry/outline/OutlineOffset.h"
 #include "geometry/outline/PlanarTriangulation.h"
 #include "geometry/outline/StrictContours.h"
@@ -238,6 +239,10 @@ bool BevelExtruder::build(const ContourSet& outline, const ExtrusionProfile& pro
         return false;
     addBevelSides(mesh);
     addWalls(mesh);
+    // Rings that touch where Clipper and the grid rounded them onto each other leave edges
+    // that files, whose readers weld equal positions, see used more than twice.
+    if (scale > 0.0 && !isClosedSurface(mesh))
+        return false;
 
     QVector3D lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     QVector3D hi = -lo;

@@ -35,8 +35,8 @@ public:
     // clamped to depth/2: the two bevels may meet in the middle, with no wall between them.
     //
     // A bevel never fails and never changes the depth. Where the asked one cannot be built -
-    // its rings would cross, or a part of the outline (a dot, a thin bar) is too thin to keep
-    // any of its cap and would stop short of the front - it is scaled down, size and depth
+    // its rings would cross or touch, or a part of the outline (a dot, a thin bar) is too thin
+    // to keep any of its cap and would stop short of the front - it is scaled down, size and depth
     // alike, until it fits (bevelScale() says how far); if not even a bevel of a few grid steps
     // fits, the result is the plain prism. Throws GeometryError for non-finite values, a
     // negative depth or bevelSegments outside 1..kMaxBevelSegments.
