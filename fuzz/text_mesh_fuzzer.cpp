@@ -182,15 +182,21 @@ Cost buildAndCheck(const TextShape& shape)
 // fails as surely as a long one, while many different glyphs, which are slow to make, still
 // pass. The rates are eight times the optimised build's own: a 1 MB text in 10 s, and about
 // 2 us per vertex of the distinct meshes (at most 0.9 us measured, for merged clusters crossed
-// by bars); the factor covers the sanitizers and the coverage counters.
+// by bars); the factor covers the sanitizers and the coverage counters. A bevelled vertex costs
+// more: rings offset and stitched, and a letter whose bevel does not fit built again at smaller
+// bevels (about 1.8 us per vertex where bevels fit, 4.9 us where most letters' bevels shrink,
+// 0.06-0.1 em on bold Latin letters).
 constexpr double kBaseCpuSeconds = 0.25;
 constexpr double kCpuSecondsPerUnit = 8.0 * 10.0 / (1 << 20);
 constexpr double kCpuSecondsPerMeshVertex = 8.0 * 2e-6;
+constexpr double kCpuSecondsPerBevelledVertex = 8.0 * 6e-6;
 
 double budgetOf(const TextShape& shape, const Cost& cost)
 {
+    const double perVertex =
+        shape.extrusionProfile().bevelled() ? kCpuSecondsPerBevelledVertex : kCpuSecondsPerMeshVertex;
     return kBaseCpuSeconds + kCpuSecondsPerUnit * static_cast<double>(shape.text.size()) +
-           kCpuSecondsPerMeshVertex * static_cast<double>(cost.meshVertices);
+           perVertex * static_cast<double>(cost.meshVertices);
 }
 
 } // namespace

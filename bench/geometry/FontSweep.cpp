@@ -3,9 +3,10 @@
 // outward, with no zero-area triangle, its back on the text's back plane and its front at the
 // depth asked. A glyph that cannot be made is a failure too. Prints one line per family and a
 // summary; exits 1 when a family fails. bench/font-sweep.sh runs it.
-//   morvex-font-sweep [--family NAME]... [--characters N] [--verbose]
+//   morvex-font-sweep [--family NAME]... [--characters N] [--jobs N] [--verbose]
 //     --family      sweep only these families (default: every installed one)
 //     --characters  how many of each face's own characters to use, spread over all it has (160)
+//     --jobs        families swept at once, on threads of their own (2)
 //     --verbose     also name every family that passed
 // Each family gets a mixed text in the family (other faces fill in what it lacks) and a sample
 // of its own characters in its own face alone.
@@ -19,9 +20,13 @@
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -185,6 +190,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList families;
     int characters = 160;
+    int jobs = 2;
     bool verbose = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -192,10 +198,12 @@ int main(int argc, char** argv)
             families << args[++i];
         } else if (args[i] == QLatin1String("--characters") && i + 1 < args.size()) {
             characters = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--jobs") && i + 1 < args.size()) {
+            jobs = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--verbose")) {
             verbose = true;
         } else {
-            std::fprintf(stderr, "usage: morvex-font-sweep [--family NAME]... [--characters N] [--verbose]\n");
+            std::fprintf(stderr, "usage: morvex-font-sweep [--family NAME]... [--characters N] [--jobs N] [--verbose]\n");
             return 2;
         }
     }
@@ -206,22 +214,42 @@ int main(int argc, char** argv)
         }
     }
 
+    // Families are swept on `jobs` threads and reported in order as soon as each is done.
+    std::vector<std::unique_ptr<FamilyResult>> results(static_cast<std::size_t>(families.size()));
+    std::atomic<qsizetype> next{0};
+    std::mutex mutex;
+    qsizetype reported = 0;
     int passed = 0;
     int failed = 0;
-    for (const QString& family : families) {
-        const FamilyResult result = sweepFamily(family, characters);
-        if (result.problems.empty()) {
-            ++passed;
-            if (verbose)
-                std::printf("PASS %s\n", qPrintable(family));
-        } else {
-            ++failed;
-            std::printf("FAIL %s: %zu problems\n", qPrintable(family), result.problems.size());
-            for (const std::string& problem : result.problems)
-                std::printf("    %s\n", problem.c_str());
+    const auto work = [&] {
+        for (qsizetype i = next++; i < families.size(); i = next++) {
+            auto result = std::make_unique<FamilyResult>(sweepFamily(families[i], characters));
+            const std::lock_guard lock(mutex);
+            results[static_cast<std::size_t>(i)] = std::move(result);
+            for (; reported < families.size() && results[static_cast<std::size_t>(reported)]; ++reported) {
+                const FamilyResult& done = *results[static_cast<std::size_t>(reported)];
+                const QString& family = families[reported];
+                if (done.problems.empty()) {
+                    ++passed;
+                    if (verbose)
+                        std::printf("PASS %s\n", qPrintable(family));
+                } else {
+                    ++failed;
+                    std::printf("FAIL %s: %zu problems\n", qPrintable(family), done.problems.size());
+                    for (const std::string& problem : done.problems)
+                        std::printf("    %s\n", problem.c_str());
+                }
+                std::fflush(stdout);
+            }
         }
-        std::fflush(stdout);
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int j = 0; j < jobs; ++j) {
+        threads.emplace_back(QThread::create(work));
+        threads.back()->start();
     }
+    for (const auto& thread : threads)
+        thread->wait();
     std::printf("%d families: %d passed, %d failed\n", passed + failed, passed, failed);
     return failed == 0 ? 0 : 1;
 }
