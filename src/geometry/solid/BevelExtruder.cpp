@@ -190,37 +190,63 @@ TextMesh BevelExtruder::extrude(const ContourSet& boundary, const ExtrusionProfi
         return mesh;
     }
 
-    // The bevel as asked, or else the largest part of it found by halving it until it fits and
-    // then narrowing the gap between the last scale that failed and the one that fitted.
-    if (build(outline, profile, halfDepth, 1.0, mesh))
+    // Every part of the outline must keep some of its cap. That takes one inset per try, so the
+    // largest bevel that allows it is found first: halved until it does, then bisected.
+    const auto keepsCaps = [&](double scale) {
+        return keepsEveryPart(outline, insetOutline(outline, profile.bevelSize * scale, kArcTolerance));
+    };
+    double largest = 1.0;
+    if (!keepsCaps(1.0)) {
+        largest = fittingScale(1.0, profile.bevelSize, keepsCaps);
+        if (largest == 0.0) {
+            m_scale = 0.0;
+            build(outline, profile, halfDepth, 0.0, mesh);
+            return mesh;
+        }
+    }
+    // Then the whole solid, the same way from there: rings that cross or touch are rarer.
+    if (build(outline, profile, halfDepth, largest, mesh)) {
+        m_scale = largest;
         return mesh;
-    double failed = 1.0;
+    }
+    TextMesh fitted;
+    m_scale = fittingScale(largest, profile.bevelSize, [&](double scale) {
+        TextMesh candidate;
+        if (!build(outline, profile, halfDepth, scale, candidate))
+            return false;
+        fitted = std::move(candidate);
+        return true;
+    });
+    if (m_scale > 0.0)
+        return fitted;
+    // Not even the smallest bevel fits: the plain prism, which always does.
+    build(outline, profile, halfDepth, 0.0, mesh);
+    return mesh;
+}
+
+template <typename Fits>
+double BevelExtruder::fittingScale(double failed, double size, const Fits& fits)
+{
     double fitted = 0.0;
-    for (double scale = 0.5; profile.bevelSize * scale >= kMinRingGap; scale *= 0.5) {
-        if (build(outline, profile, halfDepth, scale, mesh)) {
+    for (double scale = 0.5 * failed; size * scale >= kMinRingGap; scale *= 0.5) {
+        if (fits(scale)) {
             fitted = scale;
             break;
         }
         failed = scale;
     }
-    if (fitted > 0.0) {
-        for (int step = 0; step < kRefineSteps; ++step) {
-            const double scale = 0.5 * (fitted + failed);
-            TextMesh larger;
-            if (build(outline, profile, halfDepth, scale, larger)) {
-                fitted = scale;
-                mesh = std::move(larger);
-            } else {
-                failed = scale;
-            }
-        }
-        m_scale = fitted;
-        return mesh;
+    if (fitted == 0.0)
+        return 0.0;
+    // Each scale that fits is larger than the one before, so the last call that fitted is the
+    // answer's, and `fits` may keep what it made.
+    for (int step = 0; step < kRefineSteps; ++step) {
+        const double scale = 0.5 * (fitted + failed);
+        if (fits(scale))
+            fitted = scale;
+        else
+            failed = scale;
     }
-    // Not even the smallest bevel fits: the plain prism, which always does.
-    m_scale = 0.0;
-    build(outline, profile, halfDepth, 0.0, mesh);
-    return mesh;
+    return fitted;
 }
 
 bool BevelExtruder::build(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale,

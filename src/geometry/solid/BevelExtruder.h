@@ -65,6 +65,11 @@ private:
         std::uint32_t point = 0;
     };
 
+    // Below `failed`, which does not fit: halves it until `fits`, then bisects kRefineSteps
+    // times; the largest scale that fits (the last call to `fits` that returned true), or 0 when
+    // none does down to a bevel of kMinRingGap.
+    template <typename Fits>
+    static double fittingScale(double failed, double size, const Fits& fits);
     // The solid with the bevel scaled by `scale`; false where that bevel does not fit.
     bool build(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale, TextMesh& mesh);
     bool buildRings(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale);
