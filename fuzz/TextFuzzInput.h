@@ -3,20 +3,25 @@
 // The text fuzzer's input format, shared with the benchmark that replays its corpus.
 //
 // Input: four header bytes, then the text.
-//   byte 0: face (low 3 bits), bold (bit 3), italic (bit 4), underline (bit 5), strikethrough (bit 6)
+//   byte 0: face (low 3 bits), bold (bit 3), italic (bit 4), underline (bit 5), strikethrough (bit 6),
+//           bevelled (bit 7)
 //   byte 1: alignment (low 2 bits, 3 reads as left), quality 1..10 (high bits)
 //   byte 2: extrusion, 0..2.55 em in steps of 0.01
 //   byte 3: bit 0 set: the rest is raw UTF-16LE; clear: the rest is pairs of bytes (a, b),
 //           each one piece of text from the class a >> 4 with the number (a & 15) << 8 | b,
 //           so marks, controls, surrogates, right-to-left scripts and long runs are all a
 //           mutation or two away (see appendPiece).
+//           When bevelled: bits 1-3 the bevel's size, bits 4-5 its depth as a multiple of the
+//           size, bits 6-7 its segments (kBevelSizes, kBevelDepthFactors, kBevelSegments).
 // The text is cut at kMaxTextUnits UTF-16 units, and before the unit that would make more
 // than kMaxDistinctUnits different ones.
 
+#include "base/Limits.h"
 #include "geometry/layout/TextShape.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -40,6 +45,12 @@ inline const std::array<QString, 6> kFaces = {
     QStringLiteral("DejaVu Serif"),    QStringLiteral("No Such Face Anywhere"),
     QString(), // no family asked for
 };
+
+// Bevels from a hair's breadth to far wider than any stroke, chamfered and round, shallow and
+// deeper than half the extrusion.
+inline constexpr double kBevelSizes[] = {0.005, 0.01, 0.02, 0.04, 0.06, 0.1, 0.2, 0.5};
+inline constexpr double kBevelDepthFactors[] = {1.0, 0.5, 2.0, 10.0};
+inline constexpr int kBevelSegments[] = {1, 2, 3, 8};
 
 // Format and direction controls: bidi embeddings, overrides and isolates, joiners, marks,
 // the byte order mark, separators and the replacement character.
@@ -97,6 +108,11 @@ inline TextShape decodeTextInput(const std::uint8_t* data, std::size_t size)
     shape.alignment = static_cast<TextAlignment>((data[1] & 3) % 3);
     shape.quality = 1 + (data[1] >> 2) % 10;
     shape.extrusion = data[2] / 100.0;
+    if (data[0] & 128) {
+        shape.profile.bevelSize = kBevelSizes[(data[3] >> 1) & 7];
+        shape.profile.bevelDepth = std::min(kMaxBevelEm, shape.profile.bevelSize * kBevelDepthFactors[(data[3] >> 4) & 3]);
+        shape.profile.bevelSegments = kBevelSegments[(data[3] >> 6) & 3];
+    }
     const bool raw = data[3] & 1;
     data += 4;
     size -= 4;

@@ -1,19 +1,25 @@
 // libFuzzer target for text to mesh: any text, in any of a few installed faces (and one
-// that is not installed), becomes sound geometry or a GeometryError. Any other exception ends
-// in std::terminate, which the fuzzer reports as a crash, as do the checks below and a text
-// over its CPU budget (budgetOf); a build that never returns is reported through -timeout, a
-// greedy one through -rss_limit_mb.
+// that is not installed), flat or bevelled, becomes sound geometry. A shape out of its limits
+// is refused by validateShape with a GeometryError, which is fine; a GeometryError from a
+// shape within them is a failure, since some font draws every text (as a box at worst). Any
+// exception ends in std::terminate, which the fuzzer reports as a crash, as do the checks below
+// and a text over its CPU budget (budgetOf); a build that never returns is reported through
+// -timeout, a greedy one through -rss_limit_mb.
 //
-// What is checked is what the view draws: the placements, and each distinct glyph mesh once.
+// What is checked is what the view draws and files hold: the placements, and each distinct
+// glyph mesh once, with the checks the tests use (MeshSoundness.h): closed, 2-manifold, wound
+// outward, no zero-area triangle, its back on -depth/2 and its front on +depth/2.
 // The flattened mesh (export) is checked too while it is small; a long text of complex glyphs
 // flattens to tens of millions of vertices, and copying those under the sanitizers would
 // measure the size of the output, which is linear by construction, not the geometry's cost.
 // The input format is in TextFuzzInput.h.
 
-#include "geometry/GeometryError.h"
-#include "geometry/cache/GlyphMeshCache.h"
+#include "MeshSoundness.h"
 #include "TextFuzzInput.h"
+#include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/layout/ShapeValidation.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -37,6 +44,34 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+void fail(const TextShape& shape, const std::string& what)
+{
+    std::fprintf(stderr, "text_mesh_fuzzer: a text of %lld UTF-16 units in \"%s\" (bevel %g/%g em, %d segments): %s\n",
+                 static_cast<long long>(shape.text.size()), qPrintable(shape.font.family), shape.profile.bevelSize,
+                 shape.profile.bevelDepth, shape.profile.bevelSegments, what.c_str());
+    std::abort();
+}
+
+// A glyph solid is what files and the view rely on: closed, 2-manifold, wound outward, and
+// as deep as asked. A text of no depth makes flat solids, whose caps meet.
+void checkSolid(const TextMesh& mesh, const TextShape& shape, int firstCharacter)
+{
+    const std::string where = "the solid of character " + std::to_string(firstCharacter) + ": ";
+    if (!(shape.extrusion > 0.0)) {
+        const std::string problem = test::closedManifoldProblem(mesh, test::EdgeSharing::EvenPerDirection);
+        if (!problem.empty())
+            fail(shape, where + problem);
+        return;
+    }
+    const std::string problem = test::solidProblem(mesh);
+    if (!problem.empty())
+        fail(shape, where + problem);
+    const float half = static_cast<float>(0.5 * shape.extrusion);
+    if (mesh.boundsMin.z() != -half || mesh.boundsMax.z() != half)
+        fail(shape, where + "spans z " + std::to_string(mesh.boundsMin.z()) + ".." + std::to_string(mesh.boundsMax.z()) +
+                        " in a text " + std::to_string(shape.extrusion) + " em deep");
 }
 
 bool finite(const QVector3D& v)
@@ -80,8 +115,9 @@ void checkMesh(const TextMesh& mesh)
 // Every placement draws a sound, non-empty mesh at a finite offset inside the geometry's
 // bounds, and names characters of the text.
 // Returns the vertices of the distinct meshes.
-std::size_t checkGeometry(const TextGeometry& geometry, qsizetype textLength)
+std::size_t checkGeometry(const TextGeometry& geometry, const TextShape& shape)
 {
+    const qsizetype textLength = shape.text.size();
     if (geometry.empty())
         return 0;
     check(finite(geometry.boundsMin) && finite(geometry.boundsMax));
@@ -94,6 +130,7 @@ std::size_t checkGeometry(const TextGeometry& geometry, qsizetype textLength)
         check(p.firstCharacter >= 0 && p.characterCount >= 0 && p.firstCharacter + p.characterCount <= textLength);
         if (checked.insert(p.mesh.get()).second) {
             checkMesh(p.mesh->mesh);
+            checkSolid(p.mesh->mesh, shape, p.firstCharacter);
             vertices += p.mesh->mesh.vertices.size();
         }
         const QVector3D offset(static_cast<float>(p.dx), static_cast<float>(p.dy), 0.0f);
@@ -112,7 +149,7 @@ double threadCpuSeconds()
 }
 
 struct Cost {
-    double seconds = 0.0;
+    double seconds = 0.0;          // building, not checking
     std::size_t meshVertices = 0;  // of the distinct glyph meshes: what was built, not placed
 };
 
@@ -120,15 +157,23 @@ struct Cost {
 Cost buildAndCheck(const TextShape& shape)
 {
     Cost cost;
-    const double start = threadCpuSeconds();
+    double start = threadCpuSeconds();
+    TextGeometry geometry;
     try {
-        const TextGeometry geometry = buildTextGeometry(shape);
-        cost.meshVertices = checkGeometry(geometry, shape.text.size());
-        if (geometry.vertexCount() <= kMaxFlattenedVertices)
-            checkMesh(buildTextGeometry(shape).flatten());
-    } catch (const GeometryError&) {
+        geometry = buildTextGeometry(shape);
+    } catch (const NoFontError&) {
+        return cost;  // a machine without fonts: nothing to draw with
+    } catch (const GeometryError& e) {
+        fail(shape, std::string("no geometry: ") + e.what());
     }
-    cost.seconds = threadCpuSeconds() - start;
+    cost.seconds += threadCpuSeconds() - start;
+    cost.meshVertices = checkGeometry(geometry, shape);
+    if (geometry.vertexCount() <= kMaxFlattenedVertices) {
+        start = threadCpuSeconds();
+        const TextMesh flat = geometry.flatten();
+        cost.seconds += threadCpuSeconds() - start;
+        checkMesh(flat);
+    }
     return cost;
 }
 
@@ -137,15 +182,21 @@ Cost buildAndCheck(const TextShape& shape)
 // fails as surely as a long one, while many different glyphs, which are slow to make, still
 // pass. The rates are eight times the optimised build's own: a 1 MB text in 10 s, and about
 // 2 us per vertex of the distinct meshes (at most 0.9 us measured, for merged clusters crossed
-// by bars); the factor covers the sanitizers and the coverage counters.
+// by bars); the factor covers the sanitizers and the coverage counters. A bevelled vertex costs
+// more: rings offset and stitched, and a letter whose bevel does not fit built again at smaller
+// bevels (about 1.8 us per vertex where bevels fit, 4.9 us where most letters' bevels shrink,
+// 0.06-0.1 em on bold Latin letters).
 constexpr double kBaseCpuSeconds = 0.25;
 constexpr double kCpuSecondsPerUnit = 8.0 * 10.0 / (1 << 20);
 constexpr double kCpuSecondsPerMeshVertex = 8.0 * 2e-6;
+constexpr double kCpuSecondsPerBevelledVertex = 8.0 * 6e-6;
 
 double budgetOf(const TextShape& shape, const Cost& cost)
 {
+    const double perVertex =
+        shape.extrusionProfile().bevelled() ? kCpuSecondsPerBevelledVertex : kCpuSecondsPerMeshVertex;
     return kBaseCpuSeconds + kCpuSecondsPerUnit * static_cast<double>(shape.text.size()) +
-           kCpuSecondsPerMeshVertex * static_cast<double>(cost.meshVertices);
+           perVertex * static_cast<double>(cost.meshVertices);
 }
 
 } // namespace
@@ -167,6 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool printCost = qEnvironmentVariableIntValue("MORVEX_TEXT_FUZZ_COST") != 0;
     const TextShape shape = fuzz::decodeTextInput(data, size);
+    try {
+        validateShape(shape, "text_mesh_fuzzer");
+    } catch (const GeometryError&) {
+        return 0;  // refused before any work, with a message: fine
+    }
     Cost cost = buildAndCheck(shape);
     if (cost.seconds > budgetOf(shape, cost)) {
         // The first use of a face or of a script's font fallback costs Qt a search of the

@@ -53,6 +53,9 @@ struct TextGeometry {
     std::vector<GlyphPlacement> placements;
     QVector3D boundsMin{1.0f, 1.0f, 1.0f}; // of all placed vertices; min > max when empty
     QVector3D boundsMax{0.0f, 0.0f, 0.0f};
+    // Built with GlyphFailures::Skip: the first UTF-16 index of each glyph or cluster left out
+    // because its solid could not be made, in layout order.
+    std::vector<int> skippedCharacters;
 
     bool empty() const { return placements.empty(); }
     std::size_t triangleCount() const;

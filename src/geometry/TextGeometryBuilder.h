@@ -23,15 +23,24 @@ namespace morvex {
 
 inline constexpr std::size_t kMaxClusterMembers = 64;
 
+// What a build does with a glyph, or a merged cluster, whose solid cannot be made.
+enum class GlyphFailures {
+    Throw,  // its GeometryError ends the build: a file missing a letter is a wrong file
+    Skip,   // it is left out, logged once (morvex.geometry) and listed in
+            // TextGeometry::skippedCharacters, and the rest is built: a view draws what it can
+};
+
 // Resolves shape.font (see resolveFont) as the primary face; characters it lacks come from
 // other installed faces. Throws GeometryError for a bad shape, NoFontError when no font is
 // installed, and BuildCancelledError as soon as it sees `cancel` set (checked per line and
 // per group of glyphs). Safe on any thread while a QGuiApplication exists.
-TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel = {});
+TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel = {},
+                               GlyphFailures failures = GlyphFailures::Throw);
 
 // Lays out in an explicit face with no fallback; shape.font's family, weight and italic are
 // not used, its underline and strikethrough flags are.
-TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel = {});
+TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel = {},
+                               GlyphFailures failures = GlyphFailures::Throw);
 
 // Drops this thread's resolved fonts, laid-out lines and face handles. Runs by itself when a
 // QThread that built geometry finishes and when the application is torn down.

@@ -21,7 +21,8 @@ GeometryOutcome buildGeometryOutcome(const TextShape& shape, const BuildCancel& 
     using Kind = GeometryOutcome::Kind;
     GeometryOutcome outcome;
     try {
-        auto geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel));
+        // One glyph that cannot be made must not blank the whole text: the rest is drawn.
+        auto geometry = std::make_shared<const TextGeometry>(buildTextGeometry(shape, cancel, GlyphFailures::Skip));
         auto batches = std::make_shared<InstanceBatches>();
         batches->assign(*geometry);
         outcome.picking = std::make_shared<const PlacementTree>(*geometry);

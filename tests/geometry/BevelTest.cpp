@@ -120,28 +120,45 @@ TEST(BevelExtruder, RoundedProfileIsSmoothFromCapToWall)
     }
 }
 
+double outlineArea(const ContourSet& outline)
+{
+    double area = 0.0;
+    for (std::size_t c = 0; c < outline.contourCount(); ++c)
+        area += outline.signedArea(c);
+    return area;
+}
+
 struct NarrowCase {
     const char* name;
     ContourSet outline;
     ExtrusionProfile profile;
-    double topBelow;  // the highest point sits below this: the cap's ring vanished
+    bool shrinks;  // some part is too thin to keep any of its cap at the asked bevel
+    std::vector<QPointF> capAt;  // points the front cap covers: one in every part
 };
 
-// Strokes thinner than twice the bevel: the bevel narrows and the top drops, it never turns over.
+// Strokes thinner than twice the bevel. Where a whole part is that thin (a bar, a frame, a dot
+// beside a thick part) the bevel shrinks until every part keeps some cap: its front at the depth
+// asked and its back on the back plane. Where only a stretch of a part is (a hairline on a
+// thick foot) the bevel narrows there into a lower ridge. It never turns over.
 std::vector<NarrowCase> narrowCases()
 {
     ContourSet frame = rectangle(0, 0, 1, 1);
     frame.append(rectangle(0.04, 0.04, 0.96, 0.96), 0, 0);
     frame.reverseContour(1);
-    ContourSet hairlineSerif = rectangle(0, 0, 0.4, 0.1);  // a thick foot with a hairline stem
-    hairlineSerif.append(rectangle(0.19, 0.1, 0.21, 0.9), 0, 0);
+    ContourSet hairlineSerif = rectangle(0, 0, 0.4, 0.2);  // a thick foot with a hairline stem
+    hairlineSerif.append(rectangle(0.19, 0.2, 0.21, 0.9), 0, 0);
+    ContourSet stemAndDot = rectangle(0, 0, 0.2, 0.6);       // an "i" whose dot is thinner than its stem
+    stemAndDot.append(rectangle(0.07, 0.7, 0.13, 0.76), 0, 0);
     GluTessellator tessellator;
     return {
-        {"ThinBarChamfer", rectangle(0, 0, 1, 0.03), profile(0.3, 0.06, 0.06, 1), 0.15},
-        {"ThinBarRound", rectangle(0, 0, 1, 0.03), profile(0.3, 0.06, 0.06, 4), 0.15},
-        {"FrameAroundCounter", frame, profile(0.3, 0.06, 0.05, 4), 0.15},
-        {"HairlineOnThickFoot", fillRegion(hairlineSerif, tessellator).boundary, profile(0.3, 0.06, 0.06, 3), 1.0},
-        {"BevelWiderThanAll", rectangle(0, 0, 0.05, 0.05), profile(0.2, 1.0, 1.0, 8), 0.1},
+        {"ThinBarChamfer", rectangle(0, 0, 1, 0.03), profile(0.3, 0.06, 0.06, 1), true, {{0.5013, 0.0151}}},
+        {"ThinBarRound", rectangle(0, 0, 1, 0.03), profile(0.3, 0.06, 0.06, 4), true, {{0.5013, 0.0151}}},
+        // Its cap survives at the corners, where the frame is widest; its sides are ridges.
+        {"FrameAroundCounter", frame, profile(0.3, 0.06, 0.05, 4), true, {}},
+        {"DotBesideStem", stemAndDot, profile(0.3, 0.05, 0.05, 2), true, {{0.1013, 0.3011}, {0.1013, 0.7311}}},
+        {"HairlineOnThickFoot", fillRegion(hairlineSerif, tessellator).boundary, profile(0.3, 0.06, 0.06, 3), false,
+         {{0.1013, 0.1011}}},
+        {"BevelWiderThanAll", rectangle(0, 0, 0.05, 0.05), profile(0.2, 1.0, 1.0, 8), true, {{0.0251, 0.0249}}},
     };
 }
 
@@ -152,13 +169,25 @@ void PrintTo(const NarrowCase& c, std::ostream* os)
 
 class NarrowStroke : public ::testing::TestWithParam<NarrowCase> {};
 
-TEST_P(NarrowStroke, BevelNarrowsWithoutFolding)
+TEST_P(NarrowStroke, KeepsTheDepthAndABevelWithoutFolding)
 {
     const NarrowCase& c = GetParam();
-    const TextMesh mesh = extrudeBevelled(c.outline, c.profile);
+    BevelExtruder extruder;
+    const TextMesh mesh = extruder.extrude(c.outline, c.profile);
     ASSERT_TRUE(isSoundSolid(mesh));
-    EXPECT_LT(mesh.boundsMax.z(), c.topBelow);
-    EXPECT_EQ(mesh.boundsMin.z(), -mesh.boundsMax.z());
+    const float half = static_cast<float>(0.5 * c.profile.depth);
+    EXPECT_EQ(mesh.boundsMin.z(), -half);
+    EXPECT_EQ(mesh.boundsMax.z(), half);
+    if (c.shrinks) {
+        EXPECT_GT(extruder.bevelScale(), 0.0);
+        EXPECT_LT(extruder.bevelScale(), 1.0);
+    } else {
+        EXPECT_EQ(extruder.bevelScale(), 1.0);
+    }
+    // Still a bevel: the front cap is smaller than the outline, and every part has some.
+    EXPECT_LT(frontCapArea(mesh), outlineArea(c.outline) - 1e-6);
+    for (const QPointF& p : c.capAt)
+        EXPECT_EQ(frontCapCoverage(mesh, p), 1) << "at (" << p.x() << ", " << p.y() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outlines, NarrowStroke, ::testing::ValuesIn(narrowCases()),

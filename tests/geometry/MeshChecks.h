@@ -1,17 +1,15 @@
 #pragma once
 
+#include "MeshSoundness.h"
 #include "geometry/solid/TextMesh.h"
 
 #include <QPointF>
 
 #include <gtest/gtest.h>
 
-namespace morvex::test {
+// The checks of MeshSoundness.h as test assertions, and what tests measure on caps.
 
-enum class EdgeSharing {
-    ExactlyTwo,         // every edge joins exactly two triangles
-    EvenPerDirection,   // solids touching in a point or line: an edge may join 2k triangles
-};
+namespace morvex::test {
 
 // After welding equal positions, every edge is used once in each direction (closed and
 // consistently wound) - or, with EvenPerDirection, as often in one direction as in the other -
@@ -32,8 +30,6 @@ enum class EdgeSharing {
 
 // boundsMin/boundsMax are exactly the extremes of the vertex positions.
 ::testing::AssertionResult boundsMatchVertices(const TextMesh& mesh);
-
-double signedVolume(const TextMesh& mesh);
 
 // Sum of the front-cap triangle areas (triangles whose vertices all face +Z).
 double frontCapArea(const TextMesh& mesh);

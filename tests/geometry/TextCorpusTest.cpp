@@ -1,12 +1,13 @@
 // Every input of the text fuzzer's regression corpus, built in the ordinary test run (and so
-// under the sanitizer build's checks too): each once crashed or was slow, and each must give
-// sound geometry or a GeometryError. Their speed is the fuzzer's and the corpus benchmark's
-// business.
+// under the sanitizer build's checks too): each once crashed or was slow. As in the fuzzer,
+// each is refused by the shape's limits or gives sound geometry: closed, 2-manifold, outward
+// solids as deep as asked. Their speed is the fuzzer's and the corpus benchmark's business.
 
 #include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TextFuzzInput.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/layout/ShapeValidation.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,13 @@ TEST_P(TextCorpus, BuildsSoundGeometry)
     const TextShape shape =
         fuzz::decodeTextInput(reinterpret_cast<const std::uint8_t*>(input.constData()), static_cast<std::size_t>(input.size()));
 
-    TextGeometry geometry;
     try {
-        geometry = buildTextGeometry(shape);
+        validateShape(shape, "corpus");
     } catch (const GeometryError&) {
-        return;  // refused with a message: fine
+        return;  // refused with a message before any work: fine
     }
+    const TextGeometry geometry = buildTextGeometry(shape);
+    const float half = static_cast<float>(0.5 * shape.extrusion);
     std::unordered_set<const GlyphMesh*> checked;
     for (const GlyphPlacement& p : geometry.placements) {
         ASSERT_TRUE(p.mesh && !p.mesh->mesh.empty());
@@ -54,11 +56,16 @@ TEST_P(TextCorpus, BuildsSoundGeometry)
         if (!checked.insert(p.mesh.get()).second)
             continue;
         const TextMesh& mesh = p.mesh->mesh;
-        EXPECT_TRUE(isClosedManifold(mesh, EdgeSharing::EvenPerDirection));
         EXPECT_TRUE(normalsAgreeWithWinding(mesh));
         EXPECT_TRUE(boundsMatchVertices(mesh));
         if (shape.extrusion > 0.0) {
+            // A flat text's caps meet; a deep one's solids are strict.
+            EXPECT_TRUE(isClosedManifold(mesh));
             EXPECT_GT(signedVolume(mesh), 0.0);
+            EXPECT_EQ(mesh.boundsMin.z(), -half);
+            EXPECT_EQ(mesh.boundsMax.z(), half);
+        } else {
+            EXPECT_TRUE(isClosedManifold(mesh, EdgeSharing::EvenPerDirection));
         }
     }
 }

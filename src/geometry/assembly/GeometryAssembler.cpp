@@ -1,6 +1,7 @@
 #include "geometry/assembly/GeometryAssembler.h"
 
 #include "geometry/GeometryError.h"
+#include "geometry/GeometryLog.h"
 #include "geometry/assembly/GlyphGrouping.h"
 #include "geometry/assembly/GlyphRegions.h"
 #include "geometry/assembly/MergeSize.h"
@@ -57,9 +58,9 @@ std::int64_t gridSteps(double v)
 
 class GeometryAssembler {
 public:
-    GeometryAssembler(const TextShape& shape, const BuildCancel& cancel)
-        : m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
-          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+    GeometryAssembler(const TextShape& shape, const BuildCancel& cancel, GlyphFailures failures)
+        : m_text(shape.text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
+          m_failures(failures), m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
     }
 
@@ -108,11 +109,12 @@ private:
             checkCancelled();
             for (const GlyphRun& run : line.runs) {
                 for (const LaidGlyph& g : run.glyphs) {
-                    KnownGlyph& k = known(run.face, run.faceId, g.glyph);
-                    if (k.region->empty())
+                    const KnownGlyph* k = made([&] { return &known(run.face, run.faceId, g.glyph); }, g.firstCharacter,
+                                               g.characterCount);
+                    if (!k || k->region->empty())
                         continue;
                     PageItem item;
-                    item.region = k.region;
+                    item.region = k->region;
                     item.face = &run.face;
                     item.faceId = run.faceId;
                     item.glyph = g.glyph;
@@ -270,20 +272,17 @@ private:
     void placeCluster(const std::vector<std::uint32_t>& members)
     {
         const PageItem& anchor = m_items[members.front()];
-        GlyphMeshPtr mesh;
-        if (members.size() == 1)
-            mesh = singleMesh(anchor);
-        else
-            mesh = mergedMesh(members);
-        if (!mesh || mesh->mesh.empty())
-            return;
-
         int first = std::numeric_limits<int>::max();
         int end = std::numeric_limits<int>::min();
         for (std::uint32_t m : members) {
             first = std::min(first, m_items[m].firstCharacter);
             end = std::max(end, m_items[m].firstCharacter + m_items[m].characterCount);
         }
+        const GlyphMeshPtr mesh = made(
+            [&] { return members.size() == 1 ? singleMesh(anchor) : mergedMesh(members); }, first, end - first);
+        if (!mesh || mesh->mesh.empty())
+            return;
+
         GlyphPlacement placement{mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr};
         if (members.size() > 1)
             placement.characters = clusterCharacters(members, anchor.offset);
@@ -306,6 +305,25 @@ private:
         if (characters->empty())
             return nullptr;
         return characters;
+    }
+
+    // What `make` returns; where it cannot make a glyph's outline or solid, that GeometryError
+    // ends the build or, with GlyphFailures::Skip, the characters are noted and logged and
+    // nothing (a null pointer) is returned.
+    template <typename Make>
+    auto made(const Make& make, int firstCharacter, int characterCount) -> decltype(make())
+    {
+        try {
+            return make();
+        } catch (const BuildCancelledError&) {
+            throw;
+        } catch (const GeometryError& e) {
+            if (m_failures == GlyphFailures::Throw)
+                throw;
+            m_geometry.skippedCharacters.push_back(firstCharacter);
+            reportSkippedGlyph(m_text.mid(firstCharacter, std::max(characterCount, 1)), e.what());
+            return nullptr;
+        }
     }
 
     GlyphMeshPtr singleMesh(const PageItem& item)
@@ -369,9 +387,11 @@ private:
     }
 
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
+    QString m_text;
     int m_quality = 5;
     ExtrusionProfile m_profile;
     BuildCancel m_cancel;
+    GlyphFailures m_failures = GlyphFailures::Throw;
     bool m_underline = false;
     bool m_strike = false;
     std::vector<PageItem> m_items;
@@ -382,9 +402,10 @@ private:
 
 }  // namespace
 
-TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel)
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
+                                  GlyphFailures failures)
 {
-    return GeometryAssembler(shape, cancel).build(layout);
+    return GeometryAssembler(shape, cancel, failures).build(layout);
 }
 
 }  // namespace morvex

@@ -6,6 +6,7 @@
 
 #include "geometry/BuildCancel.h"
 #include "geometry/TextGeometry.h"
+#include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
 #include "geometry/layout/TextShape.h"
 
@@ -14,7 +15,8 @@
 namespace morvex {
 
 // Throws BuildCancelledError as soon as it sees `cancel` set (checked per line and per group
-// of glyphs).
-TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel);
+// of glyphs); a glyph whose solid cannot be made is handled as `failures` says.
+TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
+                                  GlyphFailures failures);
 
 }  // namespace morvex

@@ -1,6 +1,7 @@
 #include "geometry/solid/BevelExtruder.h"
 
 #include "geometry/GeometryError.h"
+#include "geometry/solid/ClosedSurface.h"
 #include "geometry/outline/OutlineOffset.h"
 #include "geometry/outline/PlanarTriangulation.h"
 #include "geometry/outline/StrictContours.h"
@@ -68,6 +69,68 @@ std::vector<Step> profileSteps(double size, double depth, int segments, double h
     return steps;
 }
 
+struct Box {
+    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+    bool holds(const Point2& p) const { return p.x >= left && p.x <= right && p.y >= bottom && p.y <= top; }
+};
+
+Box boxOf(const ContourSet& set, std::size_t contour)
+{
+    const Point2& p0 = set.points[set.contourBegin(contour)];
+    Box box{p0.x, p0.y, p0.x, p0.y};
+    for (std::uint32_t i = set.contourBegin(contour); i < set.contourEnd(contour); ++i) {
+        const Point2& p = set.points[i];
+        box = {std::min(box.left, p.x), std::min(box.bottom, p.y), std::max(box.right, p.x), std::max(box.top, p.y)};
+    }
+    return box;
+}
+
+// Whether `p`, which lies on no edge, is inside the contour (crossing number).
+bool contains(const ContourSet& set, std::size_t contour, const Point2& p)
+{
+    bool inside = false;
+    const std::uint32_t begin = set.contourBegin(contour), end = set.contourEnd(contour);
+    for (std::uint32_t i = begin, j = end - 1; i < end; j = i++) {
+        const Point2& a = set.points[i];
+        const Point2& b = set.points[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Whether every part of `outline` (each counter-clockwise contour with the holes inside it)
+// keeps some of the inset outline `cap`. A part's inset lies inside that part's own contour
+// and inside no smaller counter-clockwise contour of the outline, which lie in holes or apart.
+bool keepsEveryPart(const ContourSet& outline, const ContourSet& cap)
+{
+    struct Part {
+        std::size_t contour;
+        double area;
+        Box box;
+        bool kept = false;
+    };
+    std::vector<Part> parts;
+    for (std::size_t c = 0; c < outline.contourCount(); ++c) {
+        const double area = outline.signedArea(c);
+        if (area > 0.0)
+            parts.push_back({c, area, boxOf(outline, c)});
+    }
+    for (std::size_t c = 0; c < cap.contourCount(); ++c) {
+        if (!(cap.signedArea(c) > 0.0))
+            continue;
+        const Point2& p = cap.points[cap.contourBegin(c)];
+        Part* owner = nullptr;
+        for (Part& part : parts) {
+            if ((!owner || part.area < owner->area) && part.box.holds(p) && contains(outline, part.contour, p))
+                owner = &part;
+        }
+        if (owner)
+            owner->kept = true;
+    }
+    return std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.kept; });
+}
+
 QVector3D toVector(double x, double y, double z)
 {
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
@@ -113,21 +176,99 @@ TextMesh BevelExtruder::extrude(const ContourSet& boundary, const ExtrusionProfi
     ContourSet outline = boundary;
     outline.snapToGrid();
     makeStrict(outline);
+    m_scale = 1.0;
     TextMesh mesh;
     if (outline.contourCount() == 0)
         return mesh;
 
     const double smoothRadians = std::clamp(profile.smoothAngleDegrees, 0.0, 180.0) * kDegrees;
     m_smoothCos = std::cos(smoothRadians);
-    buildRings(outline, profile, 0.5 * profile.depth);
+    const double halfDepth = 0.5 * profile.depth;
+    if (!profile.bevelled() || !(halfDepth > 0.0) || profile.bevelSize < kMinRingGap) {
+        m_scale = 0.0;
+        build(outline, profile, halfDepth, 0.0, mesh);
+        return mesh;
+    }
+
+    // Every part of the outline must keep some of its cap. That takes one inset per try, so the
+    // largest bevel that allows it is found first: halved until it does, then bisected.
+    const auto keepsCaps = [&](double scale) {
+        return keepsEveryPart(outline, insetOutline(outline, profile.bevelSize * scale, kArcTolerance));
+    };
+    double largest = 1.0;
+    if (!keepsCaps(1.0)) {
+        largest = fittingScale(1.0, profile.bevelSize, keepsCaps);
+        if (largest == 0.0) {
+            m_scale = 0.0;
+            build(outline, profile, halfDepth, 0.0, mesh);
+            return mesh;
+        }
+    }
+    // Then the whole solid, the same way from there: rings that cross or touch are rarer.
+    if (build(outline, profile, halfDepth, largest, mesh)) {
+        m_scale = largest;
+        return mesh;
+    }
+    TextMesh fitted;
+    m_scale = fittingScale(largest, profile.bevelSize, [&](double scale) {
+        TextMesh candidate;
+        if (!build(outline, profile, halfDepth, scale, candidate))
+            return false;
+        fitted = std::move(candidate);
+        return true;
+    });
+    if (m_scale > 0.0)
+        return fitted;
+    // Not even the smallest bevel fits: the plain prism, which always does.
+    build(outline, profile, halfDepth, 0.0, mesh);
+    return mesh;
+}
+
+template <typename Fits>
+double BevelExtruder::fittingScale(double failed, double size, const Fits& fits)
+{
+    double fitted = 0.0;
+    for (double scale = 0.5 * failed; size * scale >= kMinRingGap; scale *= 0.5) {
+        if (fits(scale)) {
+            fitted = scale;
+            break;
+        }
+        failed = scale;
+    }
+    if (fitted == 0.0)
+        return 0.0;
+    // Each scale that fits is larger than the one before, so the last call that fitted is the
+    // answer's, and `fits` may keep what it made.
+    for (int step = 0; step < kRefineSteps; ++step) {
+        const double scale = 0.5 * (fitted + failed);
+        if (fits(scale))
+            fitted = scale;
+        else
+            failed = scale;
+    }
+    return fitted;
+}
+
+bool BevelExtruder::build(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale,
+                          TextMesh& mesh)
+{
+    mesh = {};
+    if (!buildRings(outline, profile, halfDepth, scale))
+        return false;
     computeNormals(m_smoothCos);
     m_bevelCorners.clear();
-    for (std::size_t i = 0; i + 1 < m_rings.size(); ++i)
-        stitch(i);
-
-    addCaps(mesh);
+    for (std::size_t i = 0; i + 1 < m_rings.size(); ++i) {
+        if (!stitch(i))
+            return false;
+    }
+    if (!addCaps(mesh))
+        return false;
     addBevelSides(mesh);
     addWalls(mesh);
+    // Rings that touch where Clipper and the grid rounded them onto each other leave edges
+    // that files, whose readers weld equal positions, see used more than twice.
+    if (scale > 0.0 && !isClosedSurface(mesh))
+        return false;
 
     QVector3D lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     QVector3D hi = -lo;
@@ -137,18 +278,18 @@ TextMesh BevelExtruder::extrude(const ContourSet& boundary, const ExtrusionProfi
     }
     mesh.boundsMin = lo;
     mesh.boundsMax = hi;
-    return mesh;
+    return true;
 }
 
-void BevelExtruder::buildRings(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth)
+bool BevelExtruder::buildRings(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale)
 {
     m_rings.clear();
-    const double size = profile.bevelSize;
-    const double depth = std::min(profile.bevelDepth, halfDepth);
-    if (!profile.bevelled() || !(depth > 0.0) || size < kMinRingGap) {
+    const double size = profile.bevelSize * scale;
+    const double depth = std::min(profile.bevelDepth, halfDepth) * scale;
+    if (!(scale > 0.0) || !(depth > 0.0) || size < kMinRingGap) {
         m_rings.push_back({outline, halfDepth, 0.0, 0});
         m_wallTop = halfDepth;
-        return;
+        return true;
     }
     m_wallTop = halfDepth - depth;
 
@@ -163,17 +304,22 @@ void BevelExtruder::buildRings(const ContourSet& outline, const ExtrusionProfile
     }
     kept.push_back(steps.back());
 
-    // Each ring is its own offset of the original outline, so rounding never accumulates.
+    // Each ring is its own offset of the original outline, so rounding never accumulates. The
+    // cap's ring comes first: every part of the outline must keep some of it, or that part
+    // would stop short of the front and, mirrored, lift off the back.
     std::uint32_t first = 0;
     for (const Step& step : kept) {
         Ring ring;
         ring.contours = step.inset > 0.0 ? insetOutline(outline, step.inset, kArcTolerance) : outline;
+        if (m_rings.empty() && !keepsEveryPart(outline, ring.contours))
+            return false;
         ring.z = step.z;
         ring.tilt = step.tilt;
         ring.firstPoint = first;
         first += static_cast<std::uint32_t>(ring.contours.points.size());
         m_rings.push_back(std::move(ring));
     }
+    return true;
 }
 
 void BevelExtruder::computeNormals(double smoothCos)
@@ -210,7 +356,7 @@ void BevelExtruder::computeNormals(double smoothCos)
     }
 }
 
-void BevelExtruder::stitch(std::size_t inner)
+bool BevelExtruder::stitch(std::size_t inner)
 {
     const Ring& innerRing = m_rings[inner];
     const Ring& outerRing = m_rings[inner + 1];
@@ -230,21 +376,23 @@ void BevelExtruder::stitch(std::size_t inner)
         m_stitchInput.ends.push_back(static_cast<std::uint32_t>(m_stitchInput.points.size()));
     }
 
+    // Rings that cross (Clipper's arcs and the grid round neighbouring offsets differently)
+    // make the tessellator add points where they meet.
     m_tessellator.triangulate(m_stitchInput, m_extra, m_triangles);
     if (!m_extra.empty())
-        throw GeometryError("BevelExtruder::extrude: bevel rings " + std::to_string(inner) + " and " +
-                            std::to_string(inner + 1) + " cross each other");
+        return false;
     flipToDelaunay(m_stitchInput.points, m_triangles);
     for (std::uint32_t index : m_triangles)
         m_bevelCorners.push_back(m_stitchSource[index]);
+    return true;
 }
 
-void BevelExtruder::addCaps(TextMesh& mesh)
+bool BevelExtruder::addCaps(TextMesh& mesh)
 {
     const Ring& cap = m_rings.front();
     m_tessellator.triangulate(cap.contours, m_extra, m_capTriangles);
     if (!m_extra.empty() && m_rings.size() > 1)
-        throw GeometryError("BevelExtruder::extrude: the inset cap outline crosses itself");
+        return false;  // the inset cap outline crosses itself
 
     const auto count = static_cast<std::uint32_t>(cap.contours.points.size() + m_extra.size());
     const float z = static_cast<float>(cap.z);
@@ -264,6 +412,7 @@ void BevelExtruder::addCaps(TextMesh& mesh)
         mesh.indices.push_back(count + m_capTriangles[t + 1]);
     }
     mesh.faceIndexCount = mesh.indices.size();
+    return true;
 }
 
 void BevelExtruder::addBevelSides(TextMesh& mesh)

@@ -24,14 +24,27 @@ class BevelExtruder {
 public:
     // Inner corners of the rings follow their arcs to within this many em.
     static constexpr double kArcTolerance = 1.0 / 8192.0;
+    // Once a halved bevel fits, this many bisections between it and the last one that did not
+    // bring the bevel to within 1/16 of the largest that fits (where fitting grows with size).
+    static constexpr int kRefineSteps = 3;
 
     // `boundary` as FilledRegion::boundary holds it: exterior contours counter-clockwise, holes
-    // clockwise, on the grid. Front cap at z = +depth/2 facing +Z, back cap at -depth/2; caps
-    // first (faceIndexCount), sharing no vertex with the sides. Without a bevel (size or depth
-    // zero or less) the result is the plain prism. bevelDepth is clamped to depth/2. Throws
-    // GeometryError for non-finite values, a negative depth or bevelSegments outside
-    // 1..kMaxBevelSegments.
+    // clockwise, on the grid. Front cap at z = +depth/2 facing +Z, back cap at -depth/2, for
+    // every part of the outline; caps first (faceIndexCount), sharing no vertex with the sides.
+    // Without a bevel (size or depth zero or less) the result is the plain prism. bevelDepth is
+    // clamped to depth/2: the two bevels may meet in the middle, with no wall between them.
+    //
+    // A bevel never fails and never changes the depth. Where the asked one cannot be built -
+    // its rings would cross or touch, or a part of the outline (a dot, a thin bar) is too thin
+    // to keep any of its cap and would stop short of the front - it is scaled down, size and depth
+    // alike, until it fits (bevelScale() says how far); if not even a bevel of a few grid steps
+    // fits, the result is the plain prism. Throws GeometryError for non-finite values, a
+    // negative depth or bevelSegments outside 1..kMaxBevelSegments.
     TextMesh extrude(const ContourSet& boundary, const ExtrusionProfile& profile);
+
+    // The part of the asked bevel that the last extrude built: 1 as asked, between 0 and 1
+    // scaled down to fit, 0 none (none asked, or none fits).
+    double bevelScale() const { return m_scale; }
 
 private:
     struct Ring {
@@ -52,10 +65,17 @@ private:
         std::uint32_t point = 0;
     };
 
-    void buildRings(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth);
+    // Below `failed`, which does not fit: halves it until `fits`, then bisects kRefineSteps
+    // times; the largest scale that fits (the last call to `fits` that returned true), or 0 when
+    // none does down to a bevel of kMinRingGap.
+    template <typename Fits>
+    static double fittingScale(double failed, double size, const Fits& fits);
+    // The solid with the bevel scaled by `scale`; false where that bevel does not fit.
+    bool build(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale, TextMesh& mesh);
+    bool buildRings(const ContourSet& outline, const ExtrusionProfile& profile, double halfDepth, double scale);
     void computeNormals(double smoothCos);
-    void stitch(std::size_t inner);
-    void addCaps(TextMesh& mesh);
+    bool stitch(std::size_t inner);
+    bool addCaps(TextMesh& mesh);
     void addBevelSides(TextMesh& mesh);
     void addWalls(TextMesh& mesh);
 
@@ -65,6 +85,7 @@ private:
     std::vector<RingPoint> m_bevelCorners;   // front bevel triangles, three corners each
     double m_smoothCos = 0.0;
     double m_wallTop = 0.0;
+    double m_scale = 1.0;
     // Scratch.
     ContourSet m_stitchInput;
     std::vector<RingPoint> m_stitchSource;
