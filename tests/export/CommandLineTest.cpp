@@ -106,9 +106,9 @@ const std::vector<CliCase>& cliCases()
         // --weight alone weighs the default family instead of leaving its heaviest face.
         {"weight_without_font", S{"Hi", "-o", "w.stl", "--weight", "100"}, 0, "out", "; face: Lato Hairline",
          plus(kStart, {"w.stl"})},
-        {"default_face_named", S{"Hi", "-o", "d.stl"}, 0, "out", "closed; face: Lato Black", plus(kStart, {"d.stl"})},
+        {"default_face_named", S{"Hi", "-o", "d.stl"}, 0, "out", "; face: Lato Black", plus(kStart, {"d.stl"})},
         {"fallback_faces_named", S{QStringLiteral("Hi \u4e2d"), "-o", "d.stl"}, 0, "out",
-         "closed; faces: Lato Black, ", plus(kStart, {"d.stl"})},
+         "; faces: Lato Black, ", plus(kStart, {"d.stl"})},
         // Lengths with units: the depth and the capital height come out as asked.
         {"depth_in_mm", S{"H", "-o", "u.stl", "--depth", "3mm", "--bevel-size", "0.2mm", "--bevel-depth", "0.02em"}, 0,
          "out", " x 3.00 mm, closed", plus(kStart, {"u.stl"})},
@@ -229,7 +229,10 @@ TEST_P(CommandLineTest, ExitCodeMessageAndFiles)
         EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << "one summary line: " << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String(" triangles, "))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String(" mm, closed"))) << run.out.toStdString();
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        // Nothing on standard error but, for hairline faces, the warning that a nozzle may not print them.
+        QString err = run.err;
+        err.remove(QRegularExpression(QStringLiteral("morvex-text3d: warning: the thinnest stroke is [^\n]*\n?")));
+        EXPECT_TRUE(err.isEmpty()) << run.err.toStdString();
     }
 }
 

@@ -327,10 +327,12 @@ TEST_F(TextViewRenderTest, AntialiasingChoosesTheEdges)
             EXPECT_EQ(image, byDefault);
         }
     }
+    // More samples never give fewer soft pixels; a driver may round a count to the one it offers
+    // (Mesa's software rasterizer draws 4 for 2, 4 and 8), so equal counts are allowed.
     EXPECT_EQ(soft[0], 0);
     EXPECT_GT(soft[2], 100);
-    EXPECT_GT(soft[4], soft[2]);
-    EXPECT_GT(soft[8], soft[4]);
+    EXPECT_GE(soft[4], soft[2]);
+    EXPECT_GE(soft[8], soft[4]);
 }
 
 // Without multisampling (as where the driver has none) frames still draw, with hard edges.
