@@ -138,8 +138,12 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
         estimate.bytes = estimate.triangles * kExportBytesPerTriangle;
     }
     checkEstimate(estimate, shape, file.millimetresPerEm);
-    if (isPrintExport(options))
-        return exportPrint(shape, options, path, font, height.em, prebuilt, progress, cancel);
+    if (isPrintExport(options)) {
+        TextExportResult printed = exportPrint(shape, options, path, font, height.em, prebuilt, progress, cancel);
+        printed.faces = facesUsed(layout, font.rawFont);
+        printed.heightMeasure = height.measure;
+        return printed;
+    }
 
     step("building the mesh");
     TextGeometry built;

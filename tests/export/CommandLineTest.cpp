@@ -107,6 +107,8 @@ const std::vector<CliCase>& cliCases()
         {"weight_without_font", S{"Hi", "-o", "w.stl", "--weight", "100"}, 0, "out", "; face: Lato Hairline",
          plus(kStart, {"w.stl"})},
         {"default_face_named", S{"Hi", "-o", "d.stl"}, 0, "out", "; face: Lato Black", plus(kStart, {"d.stl"})},
+        {"plate_face_named", S{"Hi", "-o", "p.stl", "--plate", "rect"}, 0, "out", "; face: Lato Black",
+         plus(kStart, {"p.stl"})},
         {"fallback_faces_named", S{QStringLiteral("Hi \u4e2d"), "-o", "d.stl"}, 0, "out",
          "; faces: Lato Black, ", plus(kStart, {"d.stl"})},
         // Lengths with units: the depth and the capital height come out as asked.

@@ -204,8 +204,9 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
                                        "(--min-stroke thickens strokes)")
                             .arg(millimetres(result.thinnestStrokeMm))
                             .arg(kThinStrokeWarningMm));
-    line += (result.faces.size() > 1 ? QStringLiteral("; faces: ") : QStringLiteral("; face: ")) +
-            result.faces.join(QStringLiteral(", "));
+    if (!result.faces.isEmpty())
+        line += (result.faces.size() > 1 ? QStringLiteral("; faces: ") : QStringLiteral("; face: ")) +
+                result.faces.join(QStringLiteral(", "));
     return line;
 }
 
