@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -182,9 +184,12 @@ int runBatch(const Text3dRequest& request, QTextStream& out, QTextStream& err)
     };
     int jobs = request.jobs > 0 ? request.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     jobs = std::min<int>(jobs, static_cast<int>(items.size()));
-    std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j)
-        threads.emplace_back(work);
+    // Qt threads: the per-thread font and layout caches of the text's build are ended with them.
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int j = 1; j < jobs; ++j) {
+        threads.emplace_back(QThread::create(work));
+        threads.back()->start();
+    }
 
     // On a terminal a thread of its own shows how many files are done; this thread works too.
     const bool terminal = isatty(STDERR_FILENO);
@@ -202,8 +207,8 @@ int runBatch(const Text3dRequest& request, QTextStream& out, QTextStream& err)
         });
     }
     work();
-    for (std::thread& t : threads)
-        t.join();
+    for (const std::unique_ptr<QThread>& t : threads)
+        t->wait();
     finished = true;
     if (progress.joinable())
         progress.join();
