@@ -7,6 +7,7 @@
 #include "export/LimitEstimate.h"
 #include "export/PrintExport.h"
 #include "export/SolidInFile.h"
+#include "export/TextLength.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
@@ -41,16 +42,6 @@ ExportFormat exportFormatForPath(const QString& path)
 }
 
 namespace {
-
-qsizetype codePoints(const QString& s)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (!(s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()))
-            ++n;
-    }
-    return n;
-}
 
 // "U+1E900 U+1E901" for the code points of `s`.
 std::string codePointList(const QString& s)
@@ -93,7 +84,7 @@ std::string charactersAt(const TextGeometry& geometry, const TextMesh& mesh, con
         if (!out.empty())
             out += ", ";
         out += "\"" + text(characters) + "\" (" + codePointList(characters) + ", character " +
-               std::to_string(codePoints(textOf.left(p.firstCharacter)) + 1) + ")";
+               std::to_string(exportTextLength(textOf.left(p.firstCharacter)) + 1) + ")";
     }
     if (placements.size() > kNamed)
         out += " and " + std::to_string(placements.size() - kNamed) + " more";
@@ -104,7 +95,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
                                    const PrebuiltText& prebuilt, const ExportProgress& progress,
                                    const BuildCancel& cancel)
 {
-    if (const qsizetype length = codePoints(shape.text); length > kMaxExportTextLength)
+    if (const qsizetype length = exportTextLength(shape.text); length > kMaxExportTextLength)
         throw ExportError("the text is too long to export: " + std::to_string(length) + " characters, at most " +
                           std::to_string(kMaxExportTextLength));
     auto step = [&](const char* name) {

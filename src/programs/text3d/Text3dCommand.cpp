@@ -3,6 +3,7 @@
 #include "export/CapitalHeight.h"
 #include "export/ExportError.h"
 #include "export/StagedFiles.h"
+#include "export/TextLength.h"
 #include "programs/text3d/FamilyMatches.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
@@ -42,13 +43,7 @@ QString readStandardInput()
 QString textOf(const Text3dRequest& request)
 {
     const QString result = request.text == QLatin1String("-") ? readStandardInput() : unescapeText(request.text);
-    // Characters are code points: a text of emoji or historic scripts counts as long as it reads.
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        if (!(result[i].isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate()))
-            ++characters;
-    }
-    if (characters > kMaxExportTextLength)
+    if (exportTextLength(result) > kMaxExportTextLength)
         throw Text3dFailure("the text is too long: more than " + std::to_string(kMaxExportTextLength) + " characters");
     return result;
 }
