@@ -20,8 +20,22 @@ namespace {
 
 std::weak_ptr<RenderContext>& current()
 {
-    static std::weak_ptr<RenderContext> instance; // the application's thread only
+    thread_local std::weak_ptr<RenderContext> instance;
     return instance;
+}
+
+bool onApplicationThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void checkCanDraw()
+{
+    if (qEnvironmentVariableIsSet(RenderContext::kDisableVariable))
+        throw OpenGLUnavailableError(std::string("create OpenGL context: turned off by ") +
+                                     RenderContext::kDisableVariable);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw OpenGLUnavailableError("create OpenGL context: there is no QGuiApplication");
 }
 
 std::string versionText(const QSurfaceFormat& format)
@@ -36,16 +50,45 @@ std::string versionText(const QSurfaceFormat& format)
 
 std::shared_ptr<RenderContext> RenderContext::acquire()
 {
-    if (qEnvironmentVariableIsSet(kDisableVariable))
-        throw OpenGLUnavailableError(std::string("create OpenGL context: turned off by ") + kDisableVariable);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw OpenGLUnavailableError("create OpenGL context: there is no QGuiApplication");
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        throw OpenGLUnavailableError("create OpenGL context: only the application's thread draws");
+    checkCanDraw();
     if (std::shared_ptr<RenderContext> live = current().lock(); live && live->alive())
         return live;
+    if (!onApplicationThread())
+        throw OpenGLUnavailableError("create OpenGL context: this thread has none (only the application's "
+                                     "thread makes one on demand)");
     keepDriverCacheOutOfTheWay(); // the disk may have filled since the library was loaded
-    std::shared_ptr<RenderContext> made(new RenderContext());
+    std::unique_ptr<QOffscreenSurface> surface = makeSurface();
+    QOffscreenSurface& drawnOn = *surface;
+    std::shared_ptr<RenderContext> made(new RenderContext(drawnOn, std::move(surface)));
+    current() = made;
+    return made;
+}
+
+std::unique_ptr<QOffscreenSurface> RenderContext::makeSurface()
+{
+    checkCanDraw();
+    if (!onApplicationThread())
+        throw OpenGLUnavailableError("create offscreen surface: only on the application's thread");
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(0); // frames go to our own framebuffers
+    format.setSamples(0);
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(format);
+    surface->create();
+    if (!surface->isValid())
+        throw OpenGLUnavailableError("create offscreen surface: the platform made none");
+    return surface;
+}
+
+std::shared_ptr<RenderContext> RenderContext::start(QOffscreenSurface& surface)
+{
+    checkCanDraw();
+    if (!surface.isValid())
+        throw OpenGLUnavailableError("create OpenGL context: no surface to draw on");
+    std::shared_ptr<RenderContext> made(new RenderContext(surface, nullptr));
     current() = made;
     return made;
 }
@@ -56,17 +99,11 @@ bool RenderContext::exists()
     return live && live->alive();
 }
 
-RenderContext::RenderContext()
+RenderContext::RenderContext(QOffscreenSurface& surface, std::unique_ptr<QOffscreenSurface> owned)
+    : m_ownSurface(std::move(owned)), m_surface(&surface)
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(0); // frames go to our own framebuffers
-    format.setSamples(0);
-
     m_context = std::make_unique<QOpenGLContext>();
-    m_context->setFormat(format);
+    m_context->setFormat(m_surface->requestedFormat());
     if (!m_context->create())
         throw OpenGLUnavailableError("create OpenGL context: the platform made none");
     const QSurfaceFormat actual = m_context->format();
@@ -74,13 +111,7 @@ RenderContext::RenderContext()
         qMakePair(actual.majorVersion(), actual.minorVersion()) < qMakePair(3, 3))
         throw OpenGLUnavailableError("create OpenGL context: asked for 3.3 core, got " + versionText(actual) +
                                      (m_context->isOpenGLES() ? " ES" : ""));
-
-    m_surface = std::make_unique<QOffscreenSurface>();
-    m_surface->setFormat(actual);
-    m_surface->create();
-    if (!m_surface->isValid())
-        throw OpenGLUnavailableError("create offscreen surface: the platform made none");
-    if (!m_context->makeCurrent(m_surface.get()))
+    if (!m_context->makeCurrent(m_surface))
         throw OpenGLUnavailableError("make OpenGL context current: refused");
 
     Functions* gl = QOpenGLVersionFunctionsFactory::get<Functions>(m_context.get());
@@ -106,13 +137,16 @@ RenderContext::RenderContext()
         throw;
     }
     // Qt calls this from the application object's destructor while the platform still exists;
-    // GL objects must be gone by then.
-    qAddPostRoutine(&RenderContext::releaseAtApplicationEnd);
+    // GL objects must be gone by then. Another thread's context is ended by that thread's owner.
+    m_ownsPostRoutine = onApplicationThread();
+    if (m_ownsPostRoutine)
+        qAddPostRoutine(&RenderContext::releaseAtApplicationEnd);
 }
 
 RenderContext::~RenderContext()
 {
-    qRemovePostRoutine(&RenderContext::releaseAtApplicationEnd);
+    if (m_ownsPostRoutine)
+        qRemovePostRoutine(&RenderContext::releaseAtApplicationEnd);
     release();
 }
 
@@ -124,7 +158,7 @@ void RenderContext::releaseAtApplicationEnd()
 
 void RenderContext::release() noexcept
 {
-    if (m_gl && m_context && m_context->makeCurrent(m_surface.get())) {
+    if (m_gl && m_context && m_context->makeCurrent(m_surface)) {
         // Views first: their framebuffers and buffers, then what they shared.
         const auto listeners = std::move(m_listeners);
         m_listeners.clear();
@@ -138,7 +172,8 @@ void RenderContext::release() noexcept
     }
     m_gl = nullptr;
     m_context.reset();
-    m_surface.reset();
+    m_surface = nullptr;
+    m_ownSurface.reset(); // a surface outlives its context
 }
 
 void RenderContext::makeCurrent()
@@ -147,7 +182,7 @@ void RenderContext::makeCurrent()
         throw OpenGLUnavailableError("make OpenGL context current: it ended with the application");
     if (QOpenGLContext::currentContext() == m_context.get())
         return;
-    if (!m_context->makeCurrent(m_surface.get()))
+    if (!m_context->makeCurrent(m_surface))
         throw OpenGLUnavailableError("make OpenGL context current: refused");
 }
 

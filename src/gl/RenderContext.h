@@ -1,9 +1,11 @@
 #pragma once
 
-// What every 3D text view of the process shares: one OpenGL 3.3 core context on an offscreen
-// surface, the shader programs, the glyph meshes on the GPU and the framebuffers (views of one
-// size draw one after the other into the same one, each reading back into its own image).
-// Views hold it through a shared_ptr from acquire(); it goes when the last view does, or,
+// What every renderer of a thread shares: one OpenGL 3.3 core context on an offscreen surface,
+// the shader programs, the glyph meshes on the GPU and the framebuffers (renderers of one size
+// draw one after the other into the same one, each reading back into its own image). The views
+// draw on the process's render thread (RenderThread), so they all share its context; a renderer
+// made on the application's thread (a test, a benchmark, the QML item) shares that thread's.
+// Renderers hold it through a shared_ptr from acquire(); it goes when the last one does, or,
 // with every GL object freed first, when the application object is destroyed.
 
 #include "gl/GlHandle.h"
@@ -36,11 +38,18 @@ public:
         GLint color = -1, lightPosition = -1, lighting = -1, ambient = -1, specular = -1, shininess = -1;
     };
 
-    // The process's context, made on first use. Only on the application's thread. Throws
-    // OpenGLUnavailableError when OpenGL 3.3 core cannot be had, ShaderError when a shader does
-    // not build.
+    // This thread's context: on the application's thread made on first use; on another thread
+    // the one start() made there. Throws OpenGLUnavailableError when OpenGL 3.3 core cannot be
+    // had (or this thread has no context), ShaderError when a shader does not build.
     static std::shared_ptr<RenderContext> acquire();
-    // Whether a live context exists now (for checking that it goes with the last view).
+    // Makes the context of a thread that is not the application's, on that thread, with a
+    // surface that the application's thread made and keeps until the context ended (platforms
+    // make surfaces only there; see makeSurface()). acquire() on this thread returns it from then
+    // on. The thread must end it (release()) before the application object is destroyed.
+    static std::shared_ptr<RenderContext> start(QOffscreenSurface& surface);
+    // An offscreen surface for start(), made on the application's thread.
+    static std::unique_ptr<QOffscreenSurface> makeSurface();
+    // Whether this thread has a live context now (for checking that it goes with the last view).
     static bool exists();
 
     ~RenderContext();
@@ -70,13 +79,16 @@ public:
     // the listener frees its own GL objects then, and must not use the context again.
     int addReleaseListener(std::function<void()> listener);
     void removeReleaseListener(int id) noexcept;
+    // Frees every GL object (the listeners' first) and ends the context. On its own thread.
+    void release() noexcept;
 
 private:
-    RenderContext();
-    void release() noexcept;
+    RenderContext(QOffscreenSurface& surface, std::unique_ptr<QOffscreenSurface> owned);
     static void releaseAtApplicationEnd();
 
-    std::unique_ptr<QOffscreenSurface> m_surface; // outlives the context
+    std::unique_ptr<QOffscreenSurface> m_ownSurface; // outlives the context; null when lent
+    QOffscreenSurface* m_surface = nullptr;
+    bool m_ownsPostRoutine = false;                  // made on the application's thread
     std::unique_ptr<QOpenGLContext> m_context;
     Functions* m_gl = nullptr;
     std::unique_ptr<ShaderProgram> m_textProgram;

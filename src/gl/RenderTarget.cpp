@@ -183,21 +183,32 @@ void RenderTarget::readInto(QImage& image, QRect region)
     if (region.isEmpty() || image.isNull())
         return;
     // The frame was drawn upside down, so GL's row y is the image's row y.
+    bindForReading(region);
+    // BGRA read as 8_8_8_8_REV packs each pixel as 0xAARRGGBB in a native 32-bit word: the
+    // layout of ARGB32_Premultiplied, so the pixels land in the image as they are.
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
+    uchar* first = image.bits() + static_cast<qsizetype>(region.y()) * image.bytesPerLine() + region.x() * 4;
+    gl.glReadPixels(region.x(), region.y(), region.width(), region.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    first);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool RenderTarget::bindForReading(QRect region)
+{
+    if (!m_resolved)
+        return false;
+    Functions& gl = *m_gl;
+    region &= QRect(QPoint(0, 0), m_size);
     const int x0 = region.x(), y0 = region.y(), x1 = region.right() + 1, y1 = region.bottom() + 1;
-    if (m_multisampled) {
+    if (m_multisampled && !region.isEmpty()) {
         gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_multisampled.id());
         gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolved.id());
         gl.glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved.id());
-    // BGRA read as 8_8_8_8_REV packs each pixel as 0xAARRGGBB in a native 32-bit word: the
-    // layout of ARGB32_Premultiplied, so the pixels land in the image as they are.
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
-    uchar* first = image.bits() + static_cast<qsizetype>(y0) * image.bytesPerLine() + x0 * 4;
-    gl.glReadPixels(x0, y0, region.width(), region.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, first);
-    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 void RenderTarget::reset() noexcept

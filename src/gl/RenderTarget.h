@@ -61,6 +61,10 @@ public:
     // it is, so it must hold the previous frame (image is reallocated, and read whole, when
     // its size or format does not match).
     void readInto(QImage& image, QRect region);
+    // Resolves the samples inside region and binds the single-sample framebuffer for reading
+    // (GL_READ_FRAMEBUFFER), for a read the caller makes itself. False when there are no buffers.
+    bool bindForReading(QRect region);
+    QSize size() const noexcept { return m_size; }
 
     // Samples of the framebuffer as last made (before that, the most it will try).
     int samples() const noexcept { return m_samples; }

@@ -2,6 +2,7 @@
 
 #include "gl/GlErrors.h"
 #include "gl/PictureLayer.h"
+#include "gl/PixelReadback.h"
 #include "gl/RenderTarget.h"
 
 #include <QOpenGLContext>
@@ -19,6 +20,7 @@ TextRenderer::TextRenderer(int wantedSamples)
     Functions& gl = m_context->gl();
     m_instances = GlBuffer::create(gl);
     m_picture = std::make_unique<PictureLayer>(gl, m_context->pictureProgram().id(), m_context->pictureRectUniform());
+    m_readback = std::make_unique<PixelReadback>(gl);
     m_releaseListener = m_context->addReleaseListener([this] { releaseResources(); });
 }
 
@@ -39,6 +41,8 @@ void TextRenderer::releaseResources() noexcept
 {
     m_target.reset();
     m_picture.reset();
+    m_readback.reset();
+    m_begun.clear();
     m_instances.reset();
     m_instancesValid = false;
 }
@@ -85,16 +89,12 @@ void TextRenderer::setPicture(const PicturePixels& picture)
     m_lastBackground.reset();
 }
 
-QRect TextRenderer::damagedRegion(const FrameSettings& s, const QImage& image)
+QRect TextRenderer::damagedRegion(const FrameSettings& s, bool holdsLastFrame)
 {
     const QRect whole(QPoint(0, 0), s.pixelSize);
     const QRect text = projectedBounds(s, m_batches->boundsMin(), m_batches->boundsMax());
     const Background background{s.pixelSize, s.frameOrigin, s.transparent, s.backColor, s.drawPicture};
-    // The old text's pixels are only known to be in image when image is the one we drew
-    // into last (a detached copy holds the same pixels at another address).
-    const bool sameImage = image.size() == s.pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied &&
-                           image.constBits() == m_lastImageBits;
-    const QRect region = m_lastBackground == background && sameImage ? text.united(m_lastTextRegion) : whole;
+    const QRect region = m_lastBackground == background && holdsLastFrame ? text.united(m_lastTextRegion) : whole;
     m_lastBackground = background;
     m_lastTextRegion = text;
     return region;
@@ -119,7 +119,78 @@ void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visib
         return;
     }
     const FrameSettings s = part == wholeRect ? whole : cropFrame(whole, part);
+    // The old text's pixels are only known to be in image when image is the one we drew
+    // into last (a detached copy holds the same pixels at another address).
+    const bool sameImage = image.size() == s.pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied &&
+                           image.constBits() == m_lastImageBits;
+    drawFrame(s, damagedRegion(s, sameImage));
+    m_target->readInto(image, m_stats.region);
+    m_context->gl().glDisable(GL_SCISSOR_TEST);
+    image.setDevicePixelRatio(s.devicePixelRatio);
+    m_lastImageBits = image.constBits();
+}
 
+bool TextRenderer::canBeginFrame() const noexcept
+{
+    return !m_readback || m_readback->canStart();
+}
+
+void TextRenderer::beginFrame(const FrameSettings& whole, QRect visibleRect)
+{
+    const QRect part = visibleRect & QRect(QPoint(0, 0), whole.pixelSize);
+    if (part.isEmpty()) {
+        m_begun.push_back({});
+        m_begunSize = QSize();
+        m_lastBackground.reset();
+        m_stats = {};
+        return;
+    }
+    const FrameSettings s = part.size() == whole.pixelSize ? whole : cropFrame(whole, part);
+    m_context->makeCurrent();
+    if (!m_readback)
+        throw OpenGLUnavailableError("draw frame: the renderer's OpenGL objects are gone");
+    if (!m_readback->canStart())
+        throw OpenGLUnavailableError("draw frame: two frames are under way already");
+    const QRect region = damagedRegion(s, m_begunSize == s.pixelSize);
+    m_begunSize = QSize(); // until this frame is under way, the next is drawn whole
+    drawFrame(s, region);
+    Functions& gl = m_context->gl();
+    m_target->bindForReading(region);
+    m_readback->start(region);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    m_begun.push_back({s.pixelSize, region, s.devicePixelRatio});
+    m_begunSize = s.pixelSize;
+}
+
+QImage TextRenderer::finishFrame()
+{
+    if (m_begun.empty())
+        return m_frame;
+    const BegunFrame frame = m_begun.front();
+    m_begun.pop_front();
+    if (frame.pixelSize.isEmpty()) {
+        m_frame = QImage();
+        return m_frame;
+    }
+    m_context->makeCurrent();
+    if (!m_readback)
+        throw OpenGLUnavailableError("read back frame: the renderer's OpenGL objects are gone");
+    if (m_frame.size() != frame.pixelSize)
+        m_frame = QImage(frame.pixelSize, QImage::Format_ARGB32_Premultiplied); // the region is whole then
+    try {
+        m_readback->finishInto(m_frame);
+    } catch (...) {
+        m_begun.clear();
+        m_begunSize = QSize();
+        throw;
+    }
+    m_frame.setDevicePixelRatio(frame.devicePixelRatio);
+    return m_frame;
+}
+
+void TextRenderer::drawFrame(const FrameSettings& s, QRect region)
+{
     m_context->makeCurrent();
     if (!m_instances)
         throw OpenGLUnavailableError("draw frame: the renderer's OpenGL objects are gone");
@@ -128,9 +199,13 @@ void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visib
         m_target = m_context->target(s.pixelSize, m_wantedSamples);
         m_targetSize = s.pixelSize;
     }
-    m_target->bindForDrawing(s.pixelSize);
+    try {
+        m_target->bindForDrawing(s.pixelSize);
+    } catch (...) {
+        m_lastBackground.reset(); // nothing drawn: the next frame is drawn whole
+        throw;
+    }
     m_samples = m_target->samples();
-    const QRect region = damagedRegion(s, image);
     m_stats = {};
     m_stats.region = region;
 
@@ -163,11 +238,6 @@ void TextRenderer::render(const FrameSettings& whole, QImage& image, QRect visib
     }
 
     drawText(s);
-
-    m_target->readInto(image, region);
-    gl.glDisable(GL_SCISSOR_TEST);
-    image.setDevicePixelRatio(s.devicePixelRatio);
-    m_lastImageBits = image.constBits();
 }
 
 void TextRenderer::drawText(const FrameSettings& s)

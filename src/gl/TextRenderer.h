@@ -20,16 +20,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
-namespace morvex {
-}
-
 namespace morvex::gl {
 
 class PictureLayer;
+class PixelReadback;
 class RenderTarget;
 
 class TextRenderer {
@@ -78,6 +77,18 @@ public:
     // An empty part leaves image null.
     void render(const FrameSettings& settings, QImage& image, QRect visibleRect);
 
+    // Frames whose pixels the renderer keeps itself, read back through pixel buffers so that the
+    // caller does not wait for the driver while it draws (the render thread's way):
+    // beginFrame draws the part visibleRect of a frame, as render() does, and starts its
+    // read-back; finishFrame waits for the oldest frame begun and returns it, whole, visibleRect's
+    // size (null for an empty part). Up to PixelReadback::kBuffers frames may be under way
+    // (canBeginFrame); a frame that throws is not under way. The image returned is shared: the
+    // renderer copies it before it writes the next frame into it.
+    bool canBeginFrame() const noexcept;
+    bool frameUnderWay() const noexcept { return !m_begun.empty(); }
+    void beginFrame(const FrameSettings& settings, QRect visibleRect);
+    QImage finishFrame();
+
     int samples() const noexcept { return m_samples; }
     // Of all placements of the geometry as set.
     std::size_t triangleCount() const noexcept { return m_batches->triangleCount(); }
@@ -97,7 +108,18 @@ private:
         bool operator==(const Background&) const = default;
     };
 
-    QRect damagedRegion(const FrameSettings& settings, const QImage& image);
+    // What a frame begun and not yet finished will need.
+    struct BegunFrame {
+        QSize pixelSize; // empty: an empty part
+        QRect region;
+        qreal devicePixelRatio = 1.0;
+    };
+
+    // The pixels to draw: the old and new text's when holdsLastFrame says the pixels of the
+    // frame drawn last are kept, the whole frame otherwise.
+    QRect damagedRegion(const FrameSettings& settings, bool holdsLastFrame);
+    // Clears and draws region of the frame s (cropped to the part drawn) in the target.
+    void drawFrame(const FrameSettings& s, QRect region);
     void drawText(const FrameSettings& settings);
     void releaseResources() noexcept;
 
@@ -121,6 +143,11 @@ private:
     std::optional<Background> m_lastBackground; // unset: the next frame is drawn whole
     QRect m_lastTextRegion;
     const uchar* m_lastImageBits = nullptr; // the image the last frame went into
+
+    std::unique_ptr<PixelReadback> m_readback;
+    std::deque<BegunFrame> m_begun;
+    QImage m_frame;     // the frames of beginFrame, as finished so far
+    QSize m_begunSize;  // of the frame begun last; empty when the next is drawn whole
 };
 
 } // namespace morvex::gl

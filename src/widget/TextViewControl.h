@@ -36,6 +36,10 @@ protected:
     ~TextViewControl() override = default;
 };
 
+// Whether some view of the process has a frame on the way (changed, and its frame not yet back
+// from the render thread): for tests and tools that wait until every view shows what it holds.
+bool viewsDrawing();
+
 // The view's control face; it lives as long as the view.
 TextViewControl& viewControl(TextView& view);
 const TextViewControl& viewControl(const TextView& view);

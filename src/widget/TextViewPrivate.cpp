@@ -26,6 +26,11 @@ TextViewPrivate::TextViewPrivate(TextView& view) : q(view)
 
 TextViewPrivate::~TextViewPrivate()
 {
+    // The render thread lets the view's renderer go; a frame under way is dropped, and no notice
+    // reaches the receiver once the channel is closed.
+    if (m_channel)
+        m_channel->close();
+    setDrawing(false);
     // A cancelled build stops at the builder's next check. Waiting for it keeps a build from
     // outliving the application's fonts when the view goes at exit; the result is dropped.
     if (m_build) {
@@ -89,11 +94,6 @@ void TextViewPrivate::propertyChanged(Property property)
     m_unannounced.set(static_cast<std::size_t>(property));
     if (property == Property::Picture)
         m_pictureStale = true;
-    if (property == Property::Antialiasing && m_renderer) {
-        // A renderer draws at one number of samples: the next frame makes a new one.
-        m_renderer.reset();
-        m_glTried = false;
-    }
     if (property == Property::Transparent)
         q.setAttribute(Qt::WA_OpaquePaintEvent, !m_properties.flag(Property::Transparent));
     if (propertyInfo(property).effect == Effect::Geometry) {
@@ -101,13 +101,12 @@ void TextViewPrivate::propertyChanged(Property property)
         // finishes, the frame drawn last still shows what is drawn.
         m_meshStale = true;
         cancelBuild();
-        q.update();
+        scheduleFrame();
         return;
     }
     if (!showsInFrame(property))
         return; // kept for when it shows: the light once lighting is on, the picture once opaque
-    m_frameStale = true;
-    q.update();
+    frameChanged();
 }
 
 void TextViewPrivate::noteStandInFace()

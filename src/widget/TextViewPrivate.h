@@ -5,14 +5,16 @@
 //   TextViewPrivate.cpp   writes (a Qt setter, a dispatch write, the saved-state record) and
 //                         the NOTIFY signals they owe
 //   ViewBuilds.cpp        the text's geometry: built at once or in the background
-//   ViewFrames.cpp        the renderer, frames of the part that shows, painting, picking
+//   ViewFrames.cpp        frames of the part that shows (drawn on the render thread), painting,
+//                         picking
 //   ViewMessages.cpp      what the view says in its rectangle when it cannot draw
 
 #include <morvex/TextView.h>
 
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextShape.h"
-#include "gl/TextRenderer.h"
+#include "gl/FrameChannel.h"
+#include "gl/RenderThread.h"
 #include "model/Errors.h"
 #include "model/Property.h"
 #include "model/TextViewProperties.h"
@@ -29,6 +31,7 @@
 #include <QVector3D>
 
 #include <bitset>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -71,12 +74,28 @@ public:
     QVector3D vector(Property x) const;
 
     // Frames and painting (ViewFrames.cpp).
+    // Opens the view's channel to the render thread; the first time, waits for it to say whether
+    // OpenGL works. False when it does not.
     bool ensureRenderer();
     void giveUpOpenGL(const QString& why);
-    // Brings the frame up to date for `wanted` (device pixels of the whole widget). With
-    // waitForText, a build of the current text is finished first, whatever its length.
-    // False when no frame can be drawn: no OpenGL, or a size too large to draw.
+    // Brings the frame up to date for `wanted` (device pixels of the whole widget), waiting for
+    // the render thread. With waitForText, a build of the current text is finished first,
+    // whatever its length. False when no frame can be drawn: no OpenGL, or a size too large.
     bool ensureFrame(QRect wanted, bool waitForText);
+    // After a change that shows: a frame of the part that shows is handed to the render thread
+    // once the change is complete (queued, so that any number of writes make one frame).
+    void frameChanged();
+    void scheduleFrame();
+    void submitScheduled();
+    // Hands the render thread a frame of the current properties for wanted; returns its serial.
+    std::uint64_t submitFrame(QRect wanted);
+    // Takes the newest finished frame, if it is newer than the one held.
+    void adoptNewest();
+    void adopt(const gl::FinishedFrame& frame);
+    // The serial of a submitted, unfinished frame of the current content for wanted; 0 if none.
+    std::uint64_t frameOnTheWay(QRect wanted) const;
+    bool frameIsCurrent(QRect wanted) const;
+    void setDrawing(bool drawing);
     // The widget's whole frame, in device pixels.
     QRect wholeFrame() const;
     // What a paint of `exposed` (logical) needs: the visible part, rounded out to device pixels.
@@ -88,7 +107,7 @@ public:
     const TextGeometry* currentGeometry();
     void paint(QPainter& painter, const QRect& exposed);
     void paintMessage(QPainter& painter, const QString& message, bool fill);
-    void sizeChanged() { m_frameStale = true; }
+    void sizeChanged() { ++m_content; }
 
     // The text's geometry (ViewBuilds.cpp). Brings the geometry up to date, or starts a
     // background build for it.
@@ -99,12 +118,31 @@ public:
     void takeOutcome(const GeometryOutcome& outcome);
     void fontsChanged();
 
-    std::unique_ptr<gl::TextRenderer> m_renderer;
+    std::shared_ptr<gl::RenderThread> m_renderThread;
+    std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
+    std::unique_ptr<QObject> m_frameReceiver = std::make_unique<QObject>(); // where frames are announced
     bool m_glTried = false;
     QString m_glProblem;
+    // Counts changes of what the frame shows: a frame drawn at one count is current while it stays.
+    std::uint64_t m_content = 1;
+    struct Submitted {
+        std::uint64_t serial;
+        std::uint64_t content;
+        QRect rect;
+    };
+    std::deque<Submitted> m_submitted; // frames on the way, oldest first
+    std::uint64_t m_probeSerial = 0;   // the frame that asked whether OpenGL works
+    bool m_frameScheduled = false;
+    bool m_drawing = false;            // counted in viewsDrawing()
+    // The frame held: what the render thread answered last.
     QImage m_frame;
     QRect m_frameRect; // the device pixels of the widget that m_frame holds
+    std::uint64_t m_frameSerial = 0;
+    std::uint64_t m_frameContent = 0;
+    QRect m_frameWanted; // the part it was asked for (m_frameRect is empty when it failed)
     std::uint64_t m_frameCount = 0;
+    std::shared_ptr<const gl::OwnedPicture> m_picture;
+    std::uint64_t m_pictureVersion = 1;
     // The geometry drawn, never null; m_geometryVersion names it to the renderer.
     std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
     std::shared_ptr<const InstanceBatches> m_batches; // m_geometry grouped for drawing, when made with it
@@ -142,7 +180,6 @@ private:
     TextViewProperties m_properties;
     std::bitset<kPropertyCount> m_unannounced;
     int m_writeDepth = 0;
-    bool m_frameStale = true;
     bool m_meshStale = true;
     bool m_pictureStale = true;
 };

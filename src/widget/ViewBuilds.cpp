@@ -3,6 +3,9 @@
 #include "widget/ViewText.h"
 
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 // The geometry (glyph meshes and placements) is rebuilt only for a change of shape. A short
 // text builds at the next paint, so that frame already has it; a long one builds on the global
@@ -11,6 +14,26 @@
 // gone stale.
 
 namespace morvex {
+namespace {
+
+// Geometry of more placements than this is let go on a worker thread: freeing a million
+// placements and their boxes takes the GUI thread milliseconds.
+constexpr std::size_t kPlacementsFreedAside = 20'000;
+
+void letGo(std::shared_ptr<const TextGeometry> geometry, std::shared_ptr<const InstanceBatches> batches,
+           std::shared_ptr<const PlacementTree> picking)
+{
+    if (!geometry || geometry->placements.size() < kPlacementsFreedAside)
+        return; // freed here, on return
+    QThreadPool::globalInstance()->start(
+        [geometry = std::move(geometry), batches = std::move(batches), picking = std::move(picking)]() mutable {
+            picking.reset();
+            batches.reset();
+            geometry.reset();
+        });
+}
+
+} // namespace
 
 void TextViewPrivate::updateGeometry(bool waitForText)
 {
@@ -50,7 +73,7 @@ void TextViewPrivate::buildFinished(const std::shared_ptr<GeometryBuild>& build)
         return; // stale, or taken over by a caller that waited for it
     m_build.reset();
     takeOutcome(build->outcome());
-    q.update();
+    scheduleFrame();
 }
 
 void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
@@ -59,8 +82,10 @@ void TextViewPrivate::takeOutcome(const GeometryOutcome& outcome)
     if (outcome.kind == Kind::Cancelled)
         return; // only stale builds are cancelled; the current shape is still to be built
     m_meshStale = false;
-    m_frameStale = true;
+    ++m_content;
     ++m_geometryVersion;
+    letGo(std::exchange(m_geometry, std::make_shared<const TextGeometry>()), std::exchange(m_batches, nullptr),
+          std::exchange(m_picking, nullptr));
     if (outcome.kind == Kind::Built) {
         m_geometry = outcome.geometry;
         m_batches = outcome.batches;
@@ -90,7 +115,7 @@ void TextViewPrivate::fontsChanged()
         return;
     m_meshStale = true;
     cancelBuild();
-    q.update();
+    scheduleFrame();
 }
 
 const TextGeometry* TextViewPrivate::currentGeometry()

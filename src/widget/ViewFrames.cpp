@@ -21,7 +21,14 @@
 // 4x multisampled frame with read-back), and does not stack under sibling widgets or blend
 // over its parent the way a plain widget does. The renderer draws into a 4x multisampled
 // framebuffer, resolves it and reads the pixels into a premultiplied image; paintEvent paints
-// that image, drawing a new frame only when a property change made the cached one stale.
+// that image.
+//
+// Frames are drawn on the process's render thread (gl::RenderThread), so the GUI thread never
+// waits for the driver while the view animates: a change that shows hands the render thread
+// the frame's plain data once the write is complete; when the frame is back, the view adopts
+// it and repaints. A paint shows the frame held when it is current, or while the current one
+// is on its way; it waits for the render thread only when it has no frame of the part that
+// shows (the first paint, a new size, a scrolled viewport, a view shown again after changes).
 //
 // Paints draw only the part of the widget that shows (a scroll area's viewport), so a huge
 // widget costs what its visible part costs.
@@ -36,33 +43,60 @@ void reportOnce(const QString& line)
         qCWarning(lcMorvexView).noquote() << line;
 }
 
+int s_viewsDrawing = 0; // the application's thread only
+
 } // namespace
+
+bool viewsDrawing()
+{
+    return s_viewsDrawing > 0;
+}
+
+void TextViewPrivate::setDrawing(bool drawing)
+{
+    if (drawing != m_drawing)
+        s_viewsDrawing += drawing ? 1 : -1;
+    m_drawing = drawing;
+}
 
 bool TextViewPrivate::ensureRenderer()
 {
-    if (m_renderer)
+    if (m_channel)
         return true;
     if (m_glTried)
         return false;
     m_glTried = true;
     try {
-        // No antialiasing is one sample per pixel.
-        m_renderer = std::make_unique<gl::TextRenderer>(std::max(1, m_properties.integer(Property::Antialiasing)));
-        m_pictureStale = true;
-        return true;
+        m_renderThread = gl::RenderThread::instance();
+        m_channel = m_renderThread->open(m_frameReceiver.get(), [this] { adoptNewest(); });
     } catch (const std::exception& e) {
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));
         return false;
     }
+    // A frame of nothing makes the renderer: whether OpenGL works is known once it is back.
+    m_probeSerial = submitFrame(QRect());
+    const gl::FinishedFrame answer = m_channel->waitFor(m_probeSerial);
+    m_submitted.clear();
+    if (answer.status == gl::FinishedFrame::Status::NoOpenGL && answer.serial == m_probeSerial) {
+        giveUpOpenGL(answer.problem);
+        return false;
+    }
+    return true;
 }
 
 void TextViewPrivate::giveUpOpenGL(const QString& why)
 {
-    m_renderer.reset();
+    if (m_channel)
+        std::exchange(m_channel, nullptr)->close();
+    m_renderThread.reset();
+    m_submitted.clear();
+    setDrawing(false);
     m_glTried = true;
     m_glProblem = why;
     m_frame = QImage();
+    m_frameRect = QRect();
     reportOnce(QStringLiteral("the 3D text view shows a message instead of text: ") + why);
+    q.update();
 }
 
 QRect TextViewPrivate::wholeFrame() const
@@ -92,60 +126,178 @@ int TextViewPrivate::characterAt(const QPoint& pos)
     return morvex::characterAt(*m_geometry, frameSettings(), devicePixel, m_picking.get());
 }
 
+std::uint64_t TextViewPrivate::submitFrame(QRect wanted)
+{
+    gl::FrameRequest request;
+    request.settings = frameSettings();
+    request.visibleRect = wanted;
+    request.geometry = m_geometry;
+    request.batches = m_batches;
+    request.geometryVersion = m_geometryVersion;
+    if (m_pictureStale) {
+        const PicturePixels pixels = picturePixels(m_properties.picture());
+        std::shared_ptr<gl::OwnedPicture> picture;
+        if (!pixels.empty()) {
+            picture = std::make_shared<gl::OwnedPicture>();
+            picture->width = pixels.width;
+            picture->height = pixels.height;
+            picture->pixels.assign(pixels.pixels, pixels.pixels + std::size_t(pixels.width) * pixels.height);
+        }
+        m_picture = std::move(picture);
+        ++m_pictureVersion;
+        m_pictureStale = false;
+    }
+    request.picture = m_picture;
+    request.pictureVersion = m_pictureVersion;
+    request.samples = std::max(1, m_properties.integer(Property::Antialiasing)); // none: one sample per pixel
+    const std::uint64_t serial = m_channel->submit(std::move(request));
+    m_submitted.push_back({serial, m_content, wanted});
+    setDrawing(true);
+    return serial;
+}
+
+void TextViewPrivate::adoptNewest()
+{
+    if (m_channel)
+        adopt(m_channel->newest());
+}
+
+void TextViewPrivate::adopt(const gl::FinishedFrame& frame)
+{
+    using Status = gl::FinishedFrame::Status;
+    if (frame.serial <= m_frameSerial || frame.serial <= m_probeSerial)
+        return;
+    // The frames submitted before it will not come: the render thread drew the newest.
+    std::uint64_t content = 0;
+    QRect wanted;
+    while (!m_submitted.empty() && m_submitted.front().serial <= frame.serial) {
+        if (m_submitted.front().serial == frame.serial) {
+            content = m_submitted.front().content;
+            wanted = m_submitted.front().rect;
+        }
+        m_submitted.pop_front();
+    }
+    setDrawing(m_frameScheduled || !m_submitted.empty());
+    m_frameSerial = frame.serial;
+    m_frameContent = content;
+    m_frameWanted = wanted;
+    switch (frame.status) {
+    case Status::NoOpenGL: giveUpOpenGL(frame.problem); return;
+    case Status::TooLarge: {
+        // OpenGL works; only this size does not. The next frame of a size that fits draws again.
+        m_frame = QImage();
+        m_frameRect = QRect();
+        m_sizeProblem = tooLargeMessage(frame.asked.width(), frame.asked.height(), frame.problem);
+        if (frame.asked != m_loggedSize) {
+            m_loggedSize = frame.asked;
+            qCWarning(lcMorvexView).noquote() << "TextView: no frame drawn:" << frame.problem;
+        }
+        break;
+    }
+    case Status::Drawn:
+        m_frame = frame.image;
+        m_frameRect = frame.image.isNull() ? QRect() : frame.rect;
+        m_sizeProblem.clear();
+        if (!frame.image.isNull())
+            ++m_frameCount;
+        break;
+    }
+    q.update();
+}
+
+std::uint64_t TextViewPrivate::frameOnTheWay(QRect wanted) const
+{
+    for (auto it = m_submitted.rbegin(); it != m_submitted.rend(); ++it)
+        if (it->content == m_content && it->rect == wanted)
+            return it->serial;
+    return 0;
+}
+
+bool TextViewPrivate::frameIsCurrent(QRect wanted) const
+{
+    return m_frameSerial != 0 && m_frameContent == m_content && m_frameWanted == wanted;
+}
+
+void TextViewPrivate::frameChanged()
+{
+    ++m_content;
+    scheduleFrame();
+}
+
+void TextViewPrivate::scheduleFrame()
+{
+    if (m_frameScheduled)
+        return;
+    m_frameScheduled = true;
+    setDrawing(true);
+    QMetaObject::invokeMethod(
+        m_frameReceiver.get(), [this] { submitScheduled(); }, Qt::QueuedConnection);
+}
+
+void TextViewPrivate::submitScheduled()
+{
+    m_frameScheduled = false;
+    setDrawing(!m_submitted.empty());
+    // A hidden view draws when it shows again: its first paint asks for the frame then.
+    if (!q.isVisible() || !m_glProblem.isEmpty())
+        return;
+    if (!ensureRenderer())
+        return;
+    if (m_meshStale)
+        updateGeometry(false);
+    const QRect wanted = visiblePart(q.visibleRegion().boundingRect());
+    if (frameIsCurrent(wanted) || frameOnTheWay(wanted))
+        return;
+    if (wanted.isEmpty()) {
+        // Nothing of it shows: there is nothing to draw until something does.
+        q.update();
+        return;
+    }
+    submitFrame(wanted);
+}
+
 bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
 {
     if (!ensureRenderer())
         return false;
     if (m_meshStale)
         updateGeometry(waitForText);
-    const FrameSettings settings = frameSettings();
-    wanted &= QRect(QPoint(0, 0), settings.pixelSize);
-    if (!m_frameStale && !m_frame.isNull() && m_frameRect == wanted)
-        return true;
-    if (wanted.isEmpty()) {
-        m_frame = QImage();
-        m_frameRect = QRect();
-        return true;
-    }
-    try {
-        if (m_batches)
-            m_renderer->setGeometry(m_batches, m_geometryVersion);
-        else
-            m_renderer->setGeometry(*m_geometry, m_geometryVersion);
-        if (m_pictureStale) {
-            m_renderer->setPicture(picturePixels(m_properties.picture()));
-            m_pictureStale = false;
+    wanted &= QRect(QPoint(0, 0), wholeFrame().size());
+    if (!frameIsCurrent(wanted)) {
+        if (wanted.isEmpty()) {
+            m_frame = QImage();
+            m_frameRect = QRect();
+            return true;
         }
-        m_renderer->render(settings, m_frame, wanted);
-    } catch (const gl::FramebufferSizeError& e) {
-        // OpenGL works; only this size does not. The renderer stays, and the next frame of a
-        // size that fits draws again.
-        m_frame = QImage();
-        m_frameRect = QRect();
-        m_frameStale = true;
-        const QString why = QString::fromUtf8(e.what());
-        m_sizeProblem = tooLargeMessage(e.width(), e.height(), why);
-        const QSize asked(e.width(), e.height());
-        if (asked != m_loggedSize) {
-            m_loggedSize = asked;
-            qCWarning(lcMorvexView).noquote() << "TextView: no frame drawn:" << why;
-        }
-        return false;
-    } catch (const gl::OpenGLUnavailableError& e) {
-        giveUpOpenGL(QString::fromLocal8Bit(e.what()));
-        return false;
+        std::uint64_t serial = frameOnTheWay(wanted);
+        if (!serial)
+            serial = submitFrame(wanted);
+        adopt(m_channel->waitFor(serial));
+        if (!m_channel)
+            return false; // OpenGL went away
     }
-    m_frameRect = wanted;
-    m_frameStale = false;
-    m_sizeProblem.clear();
-    ++m_frameCount;
-    return true;
+    return m_frameRect == wanted && !m_frame.isNull();
 }
 
 void TextViewPrivate::paint(QPainter& painter, const QRect& exposed)
 {
-    if (!ensureFrame(visiblePart(exposed), false)) {
-        paintMessage(painter, m_renderer ? m_sizeProblem : noOpenGLMessage(), true);
+    if (!ensureRenderer()) {
+        paintMessage(painter, noOpenGLMessage(), true);
+        return;
+    }
+    adoptNewest();
+    if (m_meshStale)
+        updateGeometry(false);
+    const QRect wanted = visiblePart(exposed);
+    // The frame held is shown while the current one is on its way, when it covers the same part;
+    // otherwise the paint waits for the current one.
+    const bool showHeld = frameIsCurrent(wanted) || (frameOnTheWay(wanted) && m_frameWanted == wanted);
+    if (!showHeld && !ensureFrame(wanted, false) && !m_channel) {
+        paintMessage(painter, noOpenGLMessage(), true);
+        return;
+    }
+    if (!m_sizeProblem.isEmpty() && m_frame.isNull()) {
+        paintMessage(painter, m_sizeProblem, true);
         return;
     }
     if (!m_frame.isNull()) {

@@ -6,6 +6,7 @@
 #include "resources/record/SavedStateRecord.h"
 #include <morvex/TextView.h>
 #include "widget/TextViewControl.h"
+#include "support/DisplayTests.h"
 #include "support/ProcessMemory.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ TEST(DemoSoak, LongRunStaysExactPeriodicAndFlatAndEndsAsAFreshView)
         expectedAngle += 5.1;
         depths.push_back(number(host, dispid::PositionZ));
         if (t % kTicksPerFrame == 0) {
-            QApplication::processEvents(); // the view paints its pending frame
+            test::settle(); // the frame of this tick comes back from the render thread and is painted
             for (DispId angle : {dispid::AngleX, dispid::AngleY, dispid::AngleZ})
                 ASSERT_EQ(number(host, angle), expectedAngle) << "tick " << t;
         }

@@ -3,7 +3,10 @@
 // For tests that draw on an X display: letting a view's pending paint happen, and what a test
 // does when the view finds no OpenGL.
 
+#include "widget/TextViewControl.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -12,11 +15,18 @@
 
 namespace morvex::test {
 
-// Lets pending events, and with them a view's pending paint, happen.
+// Processes events until every view holds the frame of what it shows (frames come back from the
+// render thread) and nothing new is pending.
 inline void settle()
 {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        while (viewsDrawing() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    } while (viewsDrawing() && clock.elapsed() < 30000);
 }
 
 // Whether a view without OpenGL fails its test rather than skips it. scripts/with-display.sh,
