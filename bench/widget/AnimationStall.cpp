@@ -3,8 +3,9 @@
 // how late it fires. Two ways of animating, each at every size given:
 //   tick   5.1 degrees every 100 ms, as the demo turns: the timer's longest lateness, and the
 //          GUI thread's CPU per frame on screen
-//   fast   a new angle as soon as the last one is on screen: frames per second (the GUI
-//          thread polls for that, so its CPU per frame says nothing here)
+//   fast   a new angle as soon as the last one is on screen: frames per second, and the GUI
+//          thread's CPU per frame
+// The lateness is measured in one run, the CPU in another without the 2 ms timer.
 // Needs an X display large enough for the sizes:
 //   scripts/with-display.sh --screen 2048x1152x24 build/bench/widget/morvex-bench-animation
 //       [--seconds S] [WxH ...]          (default 313x265 and 1920x1080, 5 s each)
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,13 +36,35 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Calls `after` once each paint of the view is done.
+class AfterPaint : public QObject {
+public:
+    AfterPaint(QWidget& view, std::function<void()> after) : m_view(view), m_after(std::move(after))
+    {
+        view.installEventFilter(this);
+    }
+    ~AfterPaint() override { m_view.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, m_after, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& m_view;
+    std::function<void()> m_after;
+};
+
 struct Result {
     double longestLateMs = 0;
     double guiCpuPerFrameMs = 0;
     double framesPerSecond = 0;
 };
 
-Result animate(morvex::TextView& view, bool fast, int seconds)
+Result animate(morvex::TextView& view, bool fast, bool watch, int seconds)
 {
     Result result;
     double angle = view.rotation().y();
@@ -57,9 +83,9 @@ Result animate(morvex::TextView& view, bool fast, int seconds)
     QTimer driver;
     driver.setTimerType(Qt::PreciseTimer);
     std::uint64_t seen = view.frameCount();
+    std::unique_ptr<AfterPaint> afterPaint;
     if (fast) {
-        driver.setInterval(0);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
+        afterPaint = std::make_unique<AfterPaint>(view, [&] {
             if (view.frameCount() == seen)
                 return;
             seen = view.frameCount();
@@ -77,8 +103,10 @@ Result animate(morvex::TextView& view, bool fast, int seconds)
     const std::uint64_t framesBefore = view.frameCount();
     const double cpuBefore = threadCpuMs();
     clock.start();
-    watcher.start();
-    driver.start();
+    if (watch)
+        watcher.start();
+    if (!fast)
+        driver.start();
     view.setRotation({0.0f, static_cast<float>(angle += 5.1), 0.0f});
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
@@ -88,6 +116,7 @@ Result animate(morvex::TextView& view, bool fast, int seconds)
     const double elapsedS = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = threadCpuMs() - cpuBefore;
     const auto frames = static_cast<double>(view.frameCount() - framesBefore);
+    afterPaint.reset();
     result.longestLateMs = static_cast<double>(longestLateNs) / 1e6;
     result.guiCpuPerFrameMs = frames > 0 ? cpu / frames : 0;
     result.framesPerSecond = frames / elapsedS;
@@ -131,12 +160,16 @@ int main(int argc, char* argv[])
             return 1;
         }
         QTest::qWait(300);
-        for (const bool fast : {false, true}) {
-            const Result r = animate(view, fast, seconds);
-            std::printf("%5dx%-6d %6s %22.1f %22.2f %8.1f\n", size.width(), size.height(), fast ? "fast" : "tick",
-                        r.longestLateMs, r.guiCpuPerFrameMs, r.framesPerSecond);
-            std::fflush(stdout);
-        }
+        // The timer's lateness with the timer running; the CPU without it, whose own wake-ups
+        // every 2 ms would count as the view's.
+        const Result late = animate(view, false, true, seconds);
+        const Result tick = animate(view, false, false, seconds);
+        std::printf("%5dx%-6d %6s %22.1f %22.2f %8.1f\n", size.width(), size.height(), "tick", late.longestLateMs,
+                    tick.guiCpuPerFrameMs, tick.framesPerSecond);
+        const Result fast = animate(view, true, false, seconds);
+        std::printf("%5dx%-6d %6s %22s %22.2f %8.1f\n", size.width(), size.height(), "fast", "", fast.guiCpuPerFrameMs,
+                    fast.framesPerSecond);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -185,6 +185,7 @@ bool FrameChannel::finishOldest()
         frame.image = m_renderer->finishFrame();
         if (frame.image.isNull())
             frame.rect = QRect();
+        frame.changed = m_renderer->lastFrameChange().translated(frame.rect.topLeft()) & frame.rect;
     } catch (const std::bad_alloc&) {
         frame.status = FinishedFrame::Status::TooLarge;
         frame.problem = QStringLiteral("out of memory");

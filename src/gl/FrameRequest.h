@@ -48,7 +48,8 @@ struct FinishedFrame {
     std::uint64_t serial = 0; // of the request it answers; 0: none yet
     Status status = Status::Drawn;
     QImage image;
-    QRect rect; // where image goes, device pixels of the whole frame
+    QRect rect;    // where image goes, device pixels of the whole frame
+    QRect changed; // what changed since the frame before, likewise (all of rect when unknown)
     QString problem;
     QSize asked;
 };

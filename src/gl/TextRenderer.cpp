@@ -166,27 +166,45 @@ void TextRenderer::beginFrame(const FrameSettings& whole, QRect visibleRect)
 QImage TextRenderer::finishFrame()
 {
     if (m_begun.empty())
-        return m_frame;
+        return m_frames[static_cast<std::size_t>(m_frameIndex)];
     const BegunFrame frame = m_begun.front();
     m_begun.pop_front();
     if (frame.pixelSize.isEmpty()) {
-        m_frame = QImage();
-        return m_frame;
+        m_frames = {};
+        m_lastRegion = QRect();
+        return {};
     }
     m_context->makeCurrent();
     if (!m_readback)
         throw OpenGLUnavailableError("read back frame: the renderer's OpenGL objects are gone");
-    if (m_frame.size() != frame.pixelSize)
-        m_frame = QImage(frame.pixelSize, QImage::Format_ARGB32_Premultiplied); // the region is whole then
+    const QImage& last = m_frames[static_cast<std::size_t>(m_frameIndex)];
+    QImage& next = m_frames[static_cast<std::size_t>(1 - m_frameIndex)];
+    const QRect whole(QPoint(0, 0), frame.pixelSize);
+    // next holds the frame before last: it gets what last changed, then this frame's region.
+    if (last.size() != frame.pixelSize) {
+        // The region is whole then (the frame begun before this one was of another size).
+        next = QImage(frame.pixelSize, QImage::Format_ARGB32_Premultiplied);
+    } else if (next.size() != frame.pixelSize || next.format() != last.format()) {
+        next = last.copy();
+    } else {
+        const QRect changed = m_lastRegion & whole;
+        const std::size_t rowBytes = static_cast<std::size_t>(changed.width()) * 4;
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            std::memcpy(next.scanLine(y) + static_cast<std::size_t>(changed.left()) * 4,
+                        last.constScanLine(y) + static_cast<std::size_t>(changed.left()) * 4, rowBytes);
+    }
     try {
-        m_readback->finishInto(m_frame);
+        m_readback->finishInto(next);
     } catch (...) {
         m_begun.clear();
         m_begunSize = QSize();
+        m_frames = {};
         throw;
     }
-    m_frame.setDevicePixelRatio(frame.devicePixelRatio);
-    return m_frame;
+    next.setDevicePixelRatio(frame.devicePixelRatio);
+    m_frameIndex = 1 - m_frameIndex;
+    m_lastRegion = frame.region & whole;
+    return next;
 }
 
 void TextRenderer::drawFrame(const FrameSettings& s, QRect region)

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QVector3D>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,9 @@ public:
     bool frameUnderWay() const noexcept { return !m_begun.empty(); }
     void beginFrame(const FrameSettings& settings, QRect visibleRect);
     QImage finishFrame();
+    // What the frame finished last changed since the one before: the pixels drawn and read back
+    // (device pixels of the part drawn; all of it when the part moved or was drawn whole).
+    QRect lastFrameChange() const noexcept { return m_lastRegion; }
 
     int samples() const noexcept { return m_samples; }
     // Of all placements of the geometry as set.
@@ -146,7 +150,12 @@ private:
 
     std::unique_ptr<PixelReadback> m_readback;
     std::deque<BegunFrame> m_begun;
-    QImage m_frame;     // the frames of beginFrame, as finished so far
+    // The frames of beginFrame, finished into two images in turn: the one the caller holds is not
+    // written again until the next, so it is never copied on write; the other is brought up to
+    // date by copying only the region that changed since it was written.
+    std::array<QImage, 2> m_frames;
+    int m_frameIndex = 0;   // of the frame finished last
+    QRect m_lastRegion;     // what the frame finished last changed in its image
     QSize m_begunSize;  // of the frame begun last; empty when the next is drawn whole
 };
 

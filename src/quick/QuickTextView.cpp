@@ -61,6 +61,8 @@ QuickTextView::~QuickTextView()
 {
     if (m_build)
         m_build->cancel();
+    if (m_channel)
+        m_channel->close(); // before the receiver goes: no notice reaches it after this
 }
 
 QString QuickTextView::text() const { return QString::fromStdU16String(m_face.properties().text()); }
@@ -150,11 +152,6 @@ void QuickTextView::setAntialiasing(int samples)
 
 void QuickTextView::propertyChanged(Property property)
 {
-    if (property == Property::Antialiasing && m_renderer) {
-        // A renderer draws at one number of samples: the next frame makes a new one.
-        m_renderer.reset();
-        m_glTried = false;
-    }
     if (propertyInfo(property).effect == Effect::Geometry) {
         // The frame goes stale once the new geometry is there: until a background build
         // finishes, the frame drawn last still shows what is drawn.
@@ -205,22 +202,33 @@ bool QuickTextView::drawsWithOpenGL()
 
 bool QuickTextView::ensureRenderer()
 {
-    if (m_renderer)
+    if (m_channel)
         return true;
     if (m_glTried)
         return false;
     m_glTried = true;
+    QString why;
     try {
-        // No antialiasing is one sample per pixel.
-        m_renderer = std::make_unique<gl::TextRenderer>(
-            std::max(1, m_face.properties().integer(Property::Antialiasing)));
-        return true;
+        m_renderThread = gl::RenderThread::instance();
+        m_channel = m_renderThread->open(m_frameReceiver.get(), [this] { adoptNewest(); });
+        // A frame of nothing makes the renderer: whether OpenGL works is known once it is back.
+        gl::FrameRequest probe;
+        probe.geometry = m_geometry;
+        probe.samples = std::max(1, m_face.properties().integer(Property::Antialiasing));
+        m_adopted = m_submitted = m_channel->submit(std::move(probe));
+        const gl::FinishedFrame answer = m_channel->waitFor(m_submitted);
+        if (answer.status != gl::FinishedFrame::Status::NoOpenGL)
+            return true;
+        why = answer.problem;
     } catch (const std::exception& e) {
-        const QString why = QString::fromLocal8Bit(e.what());
-        reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + why);
-        setProblem(QStringLiteral("3D text needs OpenGL 3.3, which is not available here."));
-        return false;
+        why = QString::fromLocal8Bit(e.what());
     }
+    if (m_channel)
+        std::exchange(m_channel, nullptr)->close();
+    m_renderThread.reset();
+    reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + why);
+    setProblem(QStringLiteral("3D text needs OpenGL 3.3, which is not available here."));
+    return false;
 }
 
 void QuickTextView::setProblem(const QString& problem)
@@ -321,37 +329,56 @@ void QuickTextView::updatePolish()
     }
     if (m_meshStale)
         updateGeometry(false);
-    if (!m_frameStale && !m_frame.isNull())
+    if (!m_frameStale && (!m_frame.isNull() || m_submitted > m_adopted))
         return;
-    const FrameSettings settings = frameSettings();
-    try {
-        if (m_batches)
-            m_renderer->setGeometry(m_batches, m_geometryVersion);
-        else
-            m_renderer->setGeometry(*m_geometry, m_geometryVersion);
-        m_renderer->render(settings, m_rendered);
-    } catch (const gl::FramebufferSizeError& e) {
-        setProblem(QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3")
-                       .arg(e.width())
-                       .arg(e.height())
-                       .arg(QString::fromUtf8(e.what())));
-        drawMessage(m_problem);
+    gl::FrameRequest request;
+    request.settings = frameSettings();
+    request.visibleRect = QRect(QPoint(0, 0), request.settings.pixelSize);
+    request.geometry = m_geometry;
+    request.batches = m_batches;
+    request.geometryVersion = m_geometryVersion;
+    request.pictureVersion = 1; // the item has no background picture
+    request.samples = std::max(1, m_face.properties().integer(Property::Antialiasing));
+    // Drawn on the render thread; adoptNewest takes it when it is back.
+    m_submitted = m_channel->submit(std::move(request));
+    m_frameStale = false;
+}
+
+void QuickTextView::adoptNewest()
+{
+    if (!m_channel)
         return;
-    } catch (const gl::OpenGLUnavailableError& e) {
-        m_renderer.reset();
-        reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + QString::fromLocal8Bit(e.what()));
+    const gl::FinishedFrame frame = m_channel->newest();
+    if (frame.serial <= m_adopted)
+        return;
+    m_adopted = frame.serial;
+    using Status = gl::FinishedFrame::Status;
+    if (frame.status == Status::NoOpenGL) {
+        std::exchange(m_channel, nullptr)->close();
+        m_renderThread.reset();
+        reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + frame.problem);
         setProblem(QStringLiteral("3D text needs OpenGL 3.3, which is not available here."));
         drawMessage(m_problem);
         return;
     }
+    if (frame.status == Status::TooLarge) {
+        setProblem(QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3")
+                       .arg(frame.asked.width())
+                       .arg(frame.asked.height())
+                       .arg(frame.problem));
+        drawMessage(m_problem);
+        m_frameStale = frame.serial < m_submitted; // a newer frame is still on its way
+        return;
+    }
+    if (frame.image.isNull())
+        return;
     setProblem(m_buildProblem.isEmpty() ? QString() : QStringLiteral("Cannot draw the text: ") + m_buildProblem);
-    m_frame = m_rendered;
+    m_frame = frame.image;
     if (!m_buildProblem.isEmpty()) {
         QPainter painter(&m_frame);
         painter.setPen(QColor(Qt::black));
         painter.drawText(QRectF(8, 8, width() - 16, height() - 16), Qt::AlignCenter | Qt::TextWordWrap, m_problem);
     }
-    m_frameStale = false;
     m_imageNew = true;
     ++m_frameCount;
     update();

@@ -15,9 +15,9 @@
 // widget's rotation, position and scale are textRotation, textPosition and textScale here:
 // QQuickItem's own rotation and scale turn and scale the item's rectangle.
 //
-// Frames are drawn by the gl layer's renderer (the OpenGL context, shaders and glyph meshes
-// every view of the process shares, the widget's included) on the GUI thread while the item
-// is polished, and handed to the scene graph as a texture. It draws when Qt Quick renders with
+// Frames are drawn on the process's render thread, which every view shares (the widget's
+// included): the item hands it plain frame data when it is polished, and the finished frame
+// goes to the scene graph as a texture. It draws when Qt Quick renders with
 // OpenGL; under another graphics API, or without OpenGL 3.3, it says so in its rectangle, logs
 // once, and its properties keep working. A long text builds on Qt's thread pool while the last
 // complete frame stays.
@@ -25,7 +25,8 @@
 #include "quick/PropertyFace.h"
 #include "quick/ViewFrame.h"
 
-#include "gl/TextRenderer.h"
+#include "gl/FrameChannel.h"
+#include "gl/RenderThread.h"
 
 #include <QColor>
 #include <QFont>
@@ -176,13 +177,19 @@ private:
     void updateGeometry(bool waitForText);
     void takeGeometry(const BuiltGeometry& built);
     bool ensureRenderer();
+    // Takes the newest frame back from the render thread.
+    void adoptNewest();
     bool drawsWithOpenGL();
     void drawMessage(const QString& message);
     void setProblem(const QString& problem);
     FrameSettings frameSettings() const;
 
     PropertyFace m_face;
-    std::unique_ptr<gl::TextRenderer> m_renderer;
+    std::shared_ptr<gl::RenderThread> m_renderThread;
+    std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
+    std::unique_ptr<QObject> m_frameReceiver = std::make_unique<QObject>();
+    std::uint64_t m_submitted = 0; // the serial of the frame asked for last
+    std::uint64_t m_adopted = 0;   // the serial of the frame taken last
     bool m_glTried = false;
     QString m_problem;
     QString m_buildProblem; // a font or build failure, said over the frame
@@ -192,7 +199,6 @@ private:
     std::shared_ptr<BackgroundBuild> m_build;
     bool m_meshStale = true;
     bool m_frameStale = true;
-    QImage m_rendered;    // the renderer's last frame (it redraws only what changed in it)
     QImage m_frame;       // what the texture shows: the frame, or a message
     bool m_imageNew = false;
     std::uint64_t m_frameCount = 0;

@@ -194,13 +194,25 @@ void TextViewPrivate::adopt(const gl::FinishedFrame& frame)
         }
         break;
     }
-    case Status::Drawn:
+    case Status::Drawn: {
+        const QRect before = m_frameRect;
         m_frame = frame.image;
         m_frameRect = frame.image.isNull() ? QRect() : frame.rect;
+        const bool hadProblem = !m_sizeProblem.isEmpty();
         m_sizeProblem.clear();
-        if (!frame.image.isNull())
-            ++m_frameCount;
+        if (frame.image.isNull())
+            break;
+        ++m_frameCount;
+        if (m_frameRect == before && !hadProblem) {
+            // Only what changed is painted again: at a large size the rest costs the GUI thread
+            // and the window system as much as the frame itself.
+            const qreal dpr = q.devicePixelRatioF();
+            const QRectF changed(QPointF(frame.changed.topLeft()) / dpr, QSizeF(frame.changed.size()) / dpr);
+            q.update(changed.toAlignedRect());
+            return;
+        }
         break;
+    }
     }
     q.update();
 }

@@ -86,6 +86,7 @@ TEST(TextView3D, CharacterAtTheMiddleOfALetterGivesItsIndex)
 {
     const auto view = showScene("TextViewScene.qml");
     QQuickItem* item = child(*view, "view");
+    grabAfterFrame(*view, item, 0); // frames come back from the render thread: the first is the design text
     const int frames = framesOf(item);
     item->setProperty("text", QStringLiteral("I   I"));
     const QImage image = grabAfterFrame(*view, item, frames);
