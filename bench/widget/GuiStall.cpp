@@ -1,7 +1,8 @@
 // How long the GUI thread is blocked while a long text is set: a shown 313 x 265 view gets a
 // text of N characters (lines of about 80), and a 1 ms timer records the longest gap between
-// its ticks until the new text is on screen. Prints, per size: the longest gap, the time until
-// the frame with the new text, and the process's peak memory. Needs an X display:
+// its ticks until the new text is on screen. Prints, per size: the longest gap, the most CPU the
+// GUI thread spent between two ticks (the gap it caused itself, whatever the machine's load),
+// the time until the frame with the new text, and the process's peak memory. Needs an X display:
 //   scripts/with-display.sh build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
 
 #include "support/ProcessMemory.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -33,6 +35,15 @@ QString longText(int characters)
     return text;
 }
 
+// CPU time of the calling thread: a gap between two ticks that the GUI thread spent working,
+// rather than waiting for a core on a loaded machine.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -48,7 +59,8 @@ int main(int argc, char* argv[])
     view.setText(QStringLiteral("Morvex\rActiveX"));
     QTest::qWait(200);
 
-    std::printf("%12s %18s %18s %14s %12s\n", "characters", "longest gap (ms)", "on screen (ms)", "triangles", "peak (MB)");
+    std::printf("%12s %18s %18s %18s %14s %12s\n", "characters", "longest gap (ms)", "longest busy (ms)",
+                "on screen (ms)", "triangles", "peak (MB)");
     for (int i = 1; i < argc; ++i) {
         const int characters = std::atoi(argv[i]);
         const std::size_t trianglesBefore = view.triangleCount();
@@ -57,25 +69,33 @@ int main(int argc, char* argv[])
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;
+        double lastCpu = threadCpuMs();
+        double longestCpu = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            const double cpu = threadCpuMs();
             longest = std::max(longest, now - last);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
             last = now;
+            lastCpu = cpu;
         });
+        const QString text = longText(characters);
         clock.start();
+        lastCpu = threadCpuMs();
         ticker.start();
-        view.setText(longText(characters));
+        view.setText(text);
         // The text is on screen once a frame has been drawn with a new geometry.
         while (!(view.frameCount() > framesBefore && view.triangleCount() != trianglesBefore) &&
                clock.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const qint64 shown = clock.elapsed();
         const qint64 gap = std::max(longest, shown - last);
+        longestCpu = std::max(longestCpu, threadCpuMs() - lastCpu);
         ticker.stop();
-        std::printf("%12d %18lld %18lld %14zu %12.1f\n", characters, static_cast<long long>(gap),
+        std::printf("%12d %18lld %18.1f %18lld %14zu %12.1f\n", characters, static_cast<long long>(gap), longestCpu,
                     static_cast<long long>(shown), view.triangleCount(),
                     morvex::test::megabytes(morvex::test::peakResidentBytes()));
         std::fflush(stdout);

@@ -1,21 +1,17 @@
 #include "gl/FrameChannel.h"
 
+#include "gl/FrameNotice.h"
 #include "gl/GlErrors.h"
 #include "gl/RenderThread.h"
 #include "gl/TextRenderer.h"
 
-#include <QMetaObject>
-#include <QObject>
 
 #include <exception>
 #include <new>
 
 namespace morvex::gl {
 
-FrameChannel::FrameChannel(RenderThread& thread, QObject* receiver, std::function<void()> onFrame)
-    : m_thread(thread), m_receiver(receiver), m_onFrame(std::move(onFrame))
-{
-}
+FrameChannel::FrameChannel(RenderThread& thread, FrameNotice* notice) : m_thread(thread), m_notice(notice) {}
 
 FrameChannel::~FrameChannel() = default;
 
@@ -70,8 +66,7 @@ void FrameChannel::close()
         if (m_closed)
             return;
         m_closed = true;
-        m_receiver = nullptr;
-        m_onFrame = nullptr;
+        m_notice = nullptr;
         m_pending.reset();
         m_finishedChanged.notify_all();
     }
@@ -87,9 +82,9 @@ void FrameChannel::publish(FinishedFrame frame)
         m_ended = true;
     m_finished = std::move(frame);
     m_finishedChanged.notify_all();
-    if (m_receiver && m_onFrame && !m_noticePending) {
+    if (m_notice && !m_noticePending) {
         m_noticePending = true;
-        QMetaObject::invokeMethod(m_receiver, m_onFrame, Qt::QueuedConnection);
+        m_notice->post();
     }
 }
 

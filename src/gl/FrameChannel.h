@@ -12,23 +12,21 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-class QObject;
-
 namespace morvex::gl {
 
+class FrameNotice;
 class RenderThread;
 class TextRenderer;
 
 class FrameChannel : public std::enable_shared_from_this<FrameChannel> {
 public:
-    // Made by RenderThread::open. onFrame runs on receiver's thread (queued) after frames finish,
-    // at most one call pending at a time, never after close().
-    FrameChannel(RenderThread& thread, QObject* receiver, std::function<void()> onFrame);
+    // Made by RenderThread::open. The notice is posted after frames finish, at most one at a
+    // time until newest() or waitFor() is called, never after close().
+    FrameChannel(RenderThread& thread, FrameNotice* notice);
     ~FrameChannel();
     FrameChannel(const FrameChannel&) = delete;
     FrameChannel& operator=(const FrameChannel&) = delete;
@@ -42,8 +40,8 @@ public:
     FinishedFrame waitFor(std::uint64_t serial);
     // Whether a submitted frame has not finished yet.
     bool busy() const;
-    // No more frames or calls of onFrame; the render thread lets the renderer go. Call before
-    // the receiver goes.
+    // No more frames or notices; the render thread lets the renderer go. Call before the
+    // notice goes.
     void close();
 
     // The render thread's side.
@@ -64,8 +62,7 @@ private:
 
     mutable std::mutex m_mutex; // guards everything down to the render thread's own state
     std::condition_variable m_finishedChanged;
-    QObject* m_receiver = nullptr; // null once closed
-    std::function<void()> m_onFrame;
+    FrameNotice* m_notice = nullptr; // null once closed
     bool m_noticePending = false;
     bool m_closed = false;
     bool m_ended = false; // no more frames: the thread stopped or OpenGL failed

@@ -88,9 +88,9 @@ void RenderThread::stop() noexcept
     m_surface.reset();
 }
 
-std::shared_ptr<FrameChannel> RenderThread::open(QObject* receiver, std::function<void()> onFrame)
+std::shared_ptr<FrameChannel> RenderThread::open(FrameNotice* notice)
 {
-    auto channel = std::make_shared<FrameChannel>(*this, receiver, std::move(onFrame));
+    auto channel = std::make_shared<FrameChannel>(*this, notice);
     std::lock_guard lock(m_mutex);
     std::erase_if(m_channels, [](const std::weak_ptr<FrameChannel>& c) { return c.expired(); });
     m_channels.push_back(channel);

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-class QObject;
 class QOffscreenSurface;
 class QThread;
 
 namespace morvex::gl {
 
 class FrameChannel;
+class FrameNotice;
 class RenderContext;
 
 class RenderThread {
@@ -35,8 +35,8 @@ public:
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
 
-    // A channel for one view; onFrame runs on receiver's thread when frames finish.
-    std::shared_ptr<FrameChannel> open(QObject* receiver, std::function<void()> onFrame);
+    // A channel for one view, which hears of finished frames through notice (see FrameChannel).
+    std::shared_ptr<FrameChannel> open(FrameNotice* notice);
     // Whether frames are drawn on a thread of their own (false: on the application's thread).
     bool threaded() const noexcept { return m_thread != nullptr; }
 

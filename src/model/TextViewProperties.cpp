@@ -111,7 +111,7 @@ TextViewProperties::TextViewProperties()
         m_values[index(row.property)] = defaultValue(row);
 }
 
-Variant TextViewProperties::normalize(Property property, const Variant& value)
+Variant TextViewProperties::normalize(Property property, Variant value)
 {
     const PropertyInfo& info = propertyInfo(property);
     switch (info.kind) {
@@ -149,7 +149,10 @@ Variant TextViewProperties::normalize(Property property, const Variant& value)
         return Variant::int32(v);
     }
     case ValueKind::Flag: return Variant::boolean(toBool(value));
-    case ValueKind::Text: return Variant::string(toString(value));
+    case ValueKind::Text:
+        if (value.type() == VarType::String)
+            return value; // as it is: a long text is not copied again
+        return Variant::string(toString(value));
     case ValueKind::Font: return normalizeFont(info, value);
     case ValueKind::Picture: return normalizePicture(info, value);
     }
@@ -183,6 +186,16 @@ void TextViewProperties::set(std::span<const std::pair<Property, Variant>> value
     normalized.reserve(values.size());
     for (const auto& [property, value] : values)
         normalized.push_back(normalize(property, value));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        store(values[i].first, std::move(normalized[i]));
+}
+
+void TextViewProperties::set(std::vector<std::pair<Property, Variant>>&& values)
+{
+    std::vector<Variant> normalized;
+    normalized.reserve(values.size());
+    for (auto& [property, value] : values)
+        normalized.push_back(normalize(property, std::move(value)));
     for (std::size_t i = 0; i < values.size(); ++i)
         store(values[i].first, std::move(normalized[i]));
 }

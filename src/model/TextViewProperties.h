@@ -36,6 +36,8 @@ public:
     // Several values at once, all or none: every value is checked before any is stored; the
     // listener then hears of each that changed.
     void set(std::span<const std::pair<Property, Variant>> values);
+    // The same taking the values over: a long text is moved into place, not copied.
+    void set(std::vector<std::pair<Property, Variant>>&& values);
     const Variant& get(Property property) const { return m_values[index(property)]; }
 
     double number(Property property) const { return get(property).asDouble(); }
@@ -63,7 +65,7 @@ public:
     static Variant defaultValue(const PropertyInfo& info);
 
     // The canonical value a property stores for value, or a ComponentError saying why not.
-    static Variant normalize(Property property, const Variant& value);
+    static Variant normalize(Property property, Variant value);
 
 private:
     static std::size_t index(Property p) { return static_cast<std::size_t>(p); }

@@ -48,7 +48,11 @@ public:
     bool write(const char* qmlName, MakeValues makeValues);
     bool write(const char* qmlName, Property property, Variant value)
     {
-        return write(qmlName, [&] { return Values{{property, std::move(value)}}; });
+        return write(qmlName, [&] {
+            Values values; // not a braced list, which would copy the value
+            values.emplace_back(property, std::move(value));
+            return values;
+        });
     }
     bool writeVector(const char* qmlName, Property x, const QVector3D& v);
     QVector3D vector(Property x) const;
@@ -68,8 +72,8 @@ template <typename MakeValues>
 bool PropertyFace::write(const char* qmlName, MakeValues makeValues)
 {
     try {
-        const Values values = makeValues();
-        m_properties.set(values);
+        Values values = makeValues();
+        m_properties.set(std::move(values));
     } catch (const ComponentError& e) {
         qCWarning(lcMorvexQuick).nospace().noquote()
             << m_typeName << ": " << qmlName << " not changed: " << QString::fromStdString(e.what());

@@ -210,7 +210,7 @@ bool QuickTextView::ensureRenderer()
     QString why;
     try {
         m_renderThread = gl::RenderThread::instance();
-        m_channel = m_renderThread->open(m_frameReceiver.get(), [this] { adoptNewest(); });
+        m_channel = m_renderThread->open(m_frameReceiver.get());
         // A frame of nothing makes the renderer: whether OpenGL works is known once it is back.
         gl::FrameRequest probe;
         probe.geometry = m_geometry;

@@ -26,6 +26,7 @@
 #include "quick/ViewFrame.h"
 
 #include "gl/FrameChannel.h"
+#include "gl/FrameNotice.h"
 #include "gl/RenderThread.h"
 
 #include <QColor>
@@ -187,7 +188,7 @@ private:
     PropertyFace m_face;
     std::shared_ptr<gl::RenderThread> m_renderThread;
     std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
-    std::unique_ptr<QObject> m_frameReceiver = std::make_unique<QObject>();
+    std::unique_ptr<gl::FrameNotice> m_frameReceiver = std::make_unique<gl::FrameNotice>([this] { adoptNewest(); });
     std::uint64_t m_submitted = 0; // the serial of the frame asked for last
     std::uint64_t m_adopted = 0;   // the serial of the frame taken last
     bool m_glTried = false;

@@ -14,6 +14,7 @@
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextShape.h"
 #include "gl/FrameChannel.h"
+#include "gl/FrameNotice.h"
 #include "gl/RenderThread.h"
 #include "model/Errors.h"
 #include "model/Property.h"
@@ -68,7 +69,11 @@ public:
     void noteStandInFace();
     void write(const char* qtName, Property property, Variant value)
     {
-        write(qtName, [&] { return std::vector<std::pair<Property, Variant>>{{property, std::move(value)}}; });
+        write(qtName, [&] {
+            std::vector<std::pair<Property, Variant>> values; // not a braced list, which would copy the value
+            values.emplace_back(property, std::move(value));
+            return values;
+        });
     }
     void writeVector(const char* qtName, Property x, const QVector3D& v);
     QVector3D vector(Property x) const;
@@ -120,7 +125,8 @@ public:
 
     std::shared_ptr<gl::RenderThread> m_renderThread;
     std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
-    std::unique_ptr<QObject> m_frameReceiver = std::make_unique<QObject>(); // where frames are announced
+    // Where finished frames are announced, and where the frame of a change is scheduled.
+    std::unique_ptr<gl::FrameNotice> m_frameReceiver = std::make_unique<gl::FrameNotice>([this] { adoptNewest(); });
     bool m_glTried = false;
     QString m_glProblem;
     // Counts changes of what the frame shows: a frame drawn at one count is current while it stays.
@@ -188,9 +194,9 @@ template <typename MakeValues>
 bool TextViewPrivate::write(const char* qtName, MakeValues makeValues)
 {
     try {
-        const std::vector<std::pair<Property, Variant>> values = makeValues();
+        std::vector<std::pair<Property, Variant>> values = makeValues();
         WriteScope scope(*this);
-        m_properties.set(values);
+        m_properties.set(std::move(values));
         return true;
     } catch (const ComponentError& e) {
         qCWarning(lcMorvexView).nospace().noquote()

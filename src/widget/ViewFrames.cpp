@@ -68,7 +68,7 @@ bool TextViewPrivate::ensureRenderer()
     m_glTried = true;
     try {
         m_renderThread = gl::RenderThread::instance();
-        m_channel = m_renderThread->open(m_frameReceiver.get(), [this] { adoptNewest(); });
+        m_channel = m_renderThread->open(m_frameReceiver.get());
     } catch (const std::exception& e) {
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));
         return false;

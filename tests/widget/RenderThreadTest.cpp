@@ -4,6 +4,7 @@
 // under way neither calls back nor leaks. Needs an X display.
 
 #include "gl/FrameChannel.h"
+#include "gl/FrameNotice.h"
 #include "gl/RenderThread.h"
 #include "gl/TextRenderer.h"
 #include "support/DesignView.h"
@@ -66,8 +67,8 @@ protected:
 
 TEST_F(RenderThreadTest, FramesAreTheRenderersPixelForPixel)
 {
-    QObject receiver;
-    const std::shared_ptr<FrameChannel> channel = m_thread->open(&receiver, [] {});
+    gl::FrameNotice notice([] {});
+    const std::shared_ptr<FrameChannel> channel = m_thread->open(&notice);
     struct Row {
         const char* name;
         std::function<void(TextViewProperties&)> change;
@@ -103,8 +104,8 @@ TEST_F(RenderThreadTest, FramesAreTheRenderersPixelForPixel)
 
 TEST_F(RenderThreadTest, TheNewestRequestWinsAndEveryWaitIsAnswered)
 {
-    QObject receiver;
-    const std::shared_ptr<FrameChannel> channel = m_thread->open(&receiver, [] {});
+    gl::FrameNotice notice([] {});
+    const std::shared_ptr<FrameChannel> channel = m_thread->open(&notice);
     std::uint64_t last = 0;
     for (int i = 0; i < 40; ++i) {
         m_properties.set(Property::AngleZ, Variant::real(i * 3.0));
@@ -119,9 +120,9 @@ TEST_F(RenderThreadTest, TheNewestRequestWinsAndEveryWaitIsAnswered)
 
 TEST_F(RenderThreadTest, DrawsWhileTheApplicationThreadIsBusy)
 {
-    QObject receiver;
     int notices = 0;
-    const std::shared_ptr<FrameChannel> channel = m_thread->open(&receiver, [&] { ++notices; });
+    gl::FrameNotice notice([&] { ++notices; });
+    const std::shared_ptr<FrameChannel> channel = m_thread->open(&notice);
     const std::uint64_t serial = channel->submit(request());
     // No event is processed here: the frame is drawn and read back all the same.
     QElapsedTimer clock;
@@ -138,18 +139,18 @@ TEST_F(RenderThreadTest, DrawsWhileTheApplicationThreadIsBusy)
 TEST_F(RenderThreadTest, AClosedChannelNeitherCallsBackNorDraws)
 {
     int notices = 0;
-    auto receiver = std::make_unique<QObject>();
-    std::shared_ptr<FrameChannel> channel = m_thread->open(receiver.get(), [&] { ++notices; });
+    auto notice = std::make_unique<gl::FrameNotice>([&] { ++notices; });
+    std::shared_ptr<FrameChannel> channel = m_thread->open(notice.get());
     for (int i = 0; i < 5; ++i) {
         m_properties.set(Property::AngleY, Variant::real(i * 10.0));
         channel->submit(request({1280, 720}));
     }
     channel->close();
-    receiver.reset();
+    notice.reset();
     channel.reset();
     // The thread finishes what it had begun, lets the renderer go and serves others.
-    QObject other;
-    const std::shared_ptr<FrameChannel> next = m_thread->open(&other, [] {});
+    gl::FrameNotice other([] {});
+    const std::shared_ptr<FrameChannel> next = m_thread->open(&other);
     const FinishedFrame frame = next->waitFor(next->submit(request()));
     EXPECT_EQ(frame.status, FinishedFrame::Status::Drawn);
     for (int i = 0; i < 5; ++i)
@@ -160,8 +161,8 @@ TEST_F(RenderThreadTest, AClosedChannelNeitherCallsBackNorDraws)
 
 TEST_F(RenderThreadTest, ATooLargeFrameIsAnsweredAndTheNextDraws)
 {
-    QObject receiver;
-    const std::shared_ptr<FrameChannel> channel = m_thread->open(&receiver, [] {});
+    gl::FrameNotice notice([] {});
+    const std::shared_ptr<FrameChannel> channel = m_thread->open(&notice);
     const FinishedFrame tooLarge = channel->waitFor(channel->submit(request({100000, 100000})));
     EXPECT_EQ(tooLarge.status, FinishedFrame::Status::TooLarge);
     EXPECT_EQ(tooLarge.asked, QSize(100000, 100000));
