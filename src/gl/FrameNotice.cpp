@@ -1,5 +1,7 @@
 #include "gl/FrameNotice.h"
 
+#include "base/ThreadHandOff.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -16,11 +18,14 @@ QEvent::Type noticeType()
 
 void FrameNotice::post()
 {
-    QCoreApplication::postEvent(this, new QEvent(noticeType()));
+    auto* event = new QEvent(noticeType());
+    handOver(this);
+    QCoreApplication::postEvent(this, event);
 }
 
 bool FrameNotice::event(QEvent* event)
 {
+    takeOver(this);
     if (event->type() != noticeType())
         return QObject::event(event);
     if (m_onFrame)

@@ -41,6 +41,9 @@ RenderThread::RenderThread()
         return; // frames are drawn where they are submitted
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("morvex render"));
+    {
+        std::lock_guard lock(m_mutex); // what was set up is seen by the thread through the lock
+    }
     m_thread->start();
     // Qt calls this from the application object's destructor while the platform still exists;
     // the thread's GL objects and context must be gone by then.
@@ -72,6 +75,12 @@ void RenderThread::stop() noexcept
     m_wake.notify_all();
     if (m_thread) {
         m_thread->wait();
+        {
+            // The thread said it was done under the lock: what it wrote is ours now (a
+            // handshake that ThreadSanitizer sees, where it cannot see inside QThread::wait).
+            std::lock_guard lock(m_mutex);
+            Q_ASSERT(m_threadDone);
+        }
         delete m_thread;
         m_thread = nullptr;
     } else {
@@ -128,6 +137,10 @@ void RenderThread::schedule(std::shared_ptr<FrameChannel> channel)
 
 void RenderThread::run()
 {
+    {
+        // Pairs with the constructor's writes, likewise seen through the lock.
+        std::lock_guard lock(m_mutex);
+    }
     try {
         m_context = RenderContext::start(*m_surface);
     } catch (const std::exception& e) {
@@ -180,6 +193,8 @@ void RenderThread::run()
         m_context->release();
         m_context.reset();
     }
+    std::lock_guard lock(m_mutex);
+    m_threadDone = true;
 }
 
 } // namespace morvex::gl

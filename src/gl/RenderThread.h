@@ -61,7 +61,8 @@ private:
     std::vector<std::weak_ptr<FrameChannel>> m_channels; // every channel opened, for the end
     bool m_stopping = false;
     QString m_stopReason;
-    QString m_failure; // why the thread's context could not be made; empty when it was
+    QString m_failure;         // why the thread's context could not be made; empty when it was
+    bool m_threadDone = false; // set by the thread as it ends
 };
 
 } // namespace morvex::gl

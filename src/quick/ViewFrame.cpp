@@ -1,5 +1,6 @@
 #include "quick/ViewFrame.h"
 
+#include "base/ThreadHandOff.h"
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
 
@@ -8,6 +9,7 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <functional>
 #include <new>
 
 namespace morvex::quick {
@@ -106,19 +108,27 @@ BuiltGeometry buildGeometry(const TextShape& shape, const BuildCancel& cancel)
 std::shared_ptr<BackgroundBuild> BackgroundBuild::start(TextShape shape,
                                                         std::function<void(const BuiltGeometry&)> onFinished)
 {
+    static const char handOffToken = 0; // for the queues' hand-overs, either way
     auto build = std::make_shared<BackgroundBuild>();
-    QThreadPool::globalInstance()->start([build, shape = std::move(shape), onFinished = std::move(onFinished)] {
+    std::function<void()> job = [build, shape = std::move(shape), onFinished = std::move(onFinished)] {
+        takeOver(&handOffToken);
         if (build->m_cancel)
             return;
         BuiltGeometry built = buildGeometry(shape, &build->m_cancel);
         if (built.cancelled || build->m_cancel)
             return;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [build, built = std::move(built), onFinished] {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            std::function<void()> finished = [build, built = std::move(built), onFinished] {
+                takeOver(&handOffToken);
                 if (!build->m_cancel)
                     onFinished(built);
-            }, Qt::QueuedConnection);
-    });
+            };
+            handOver(&handOffToken);
+            QMetaObject::invokeMethod(app, std::move(finished), Qt::QueuedConnection);
+        }
+    };
+    handOver(&handOffToken);
+    QThreadPool::globalInstance()->start(std::move(job));
     return build;
 }
 

@@ -1,5 +1,7 @@
 #include "widget/GeometryBuild.h"
 
+#include "base/ThreadHandOff.h"
+
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
 
@@ -49,14 +51,24 @@ GeometryBuild::GeometryBuild(TextShape shape) : m_shape(std::move(shape)) {}
 
 std::shared_ptr<GeometryBuild> GeometryBuild::start(TextShape shape, FinishedHandler onFinished)
 {
+    static const char handOffToken = 0; // for the queues' hand-overs, either way
     auto build = std::make_shared<GeometryBuild>(std::move(shape));
-    QThreadPool::globalInstance()->start([build, onFinished = std::move(onFinished)] {
+    std::function<void()> job = [build, onFinished = std::move(onFinished)] {
+        takeOver(&handOffToken);
         if (!build->claim())
             return; // a waiter built it already and took the outcome
         build->run();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [build, onFinished] { onFinished(build); }, Qt::QueuedConnection);
-    });
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            std::function<void()> finished = [build, onFinished] {
+                takeOver(&handOffToken);
+                onFinished(build);
+            };
+            handOver(&handOffToken);
+            QMetaObject::invokeMethod(app, std::move(finished), Qt::QueuedConnection);
+        }
+    };
+    handOver(&handOffToken);
+    QThreadPool::globalInstance()->start(std::move(job));
     return build;
 }
 

@@ -1,10 +1,12 @@
 #include "widget/TextViewPrivate.h"
 
+#include "base/ThreadHandOff.h"
 #include "widget/ViewText.h"
 
 #include <QPointer>
 #include <QThreadPool>
 
+#include <functional>
 #include <utility>
 
 // The geometry (glyph meshes and placements) is rebuilt only for a change of shape. A short
@@ -25,12 +27,16 @@ void letGo(std::shared_ptr<const TextGeometry> geometry, std::shared_ptr<const I
 {
     if (!geometry || geometry->placements.size() < kPlacementsFreedAside)
         return; // freed here, on return
-    QThreadPool::globalInstance()->start(
-        [geometry = std::move(geometry), batches = std::move(batches), picking = std::move(picking)]() mutable {
-            picking.reset();
-            batches.reset();
-            geometry.reset();
-        });
+    static const char handOffToken = 0;
+    std::function<void()> job = [geometry = std::move(geometry), batches = std::move(batches),
+                                 picking = std::move(picking)]() mutable {
+        takeOver(&handOffToken);
+        picking.reset();
+        batches.reset();
+        geometry.reset();
+    };
+    handOver(&handOffToken);
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 } // namespace
