@@ -11,6 +11,9 @@
 #                 (MORVEX_FUZZ_SECONDS each, default 60; see fuzz/run.sh)
 #   --package     the installed package: the example built against it and started
 #                 (test-package.sh; builds build/ first)
+# and, asked for by name only (not in the default run, to keep it short):
+#   --threads     a build with ThreadSanitizer (build-tsan/) of the view's libraries and the
+#                 render thread's tests, run under it
 # and, for developers, in place of --normal:
 #   --quick       the normal build and only the tests labelled "unit" (no display, quick)
 # Stages combine (--quick --fuzz) and run in the order above whatever the order given.
@@ -20,9 +23,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-usage="usage: scripts/test.sh [--normal | --quick] [--desktop-fonts] [--sanitizers] [--fuzz] [--package] [--help]"
+usage="usage: scripts/test.sh [--normal | --quick] [--desktop-fonts] [--sanitizers] [--threads] [--fuzz] [--package] [--help]"
 
-normal=0 quick=0 desktop_fonts=0 sanitizers=0 fuzz=0 package=0
+normal=0 quick=0 desktop_fonts=0 sanitizers=0 threads=0 fuzz=0 package=0
 if [ $# -eq 0 ]; then
     normal=1 desktop_fonts=1 sanitizers=1 fuzz=1 package=1
 fi
@@ -32,6 +35,7 @@ for arg in "$@"; do
     --quick) quick=1 ;;
     --desktop-fonts) desktop_fonts=1 ;;
     --sanitizers) sanitizers=1 ;;
+    --threads) threads=1 ;;
     --fuzz) fuzz=1 ;;
     --package) package=1 ;;
     -h | --help)
@@ -85,6 +89,19 @@ if [ "$sanitizers" -eq 1 ]; then
         # test that fails here runs once more, and fails the stage only if it fails again.
         run_tests build-asan --repeat until-pass:2
     )
+fi
+
+if [ "$threads" -eq 1 ]; then
+    echo "== ThreadSanitizer build of the render thread's tests"
+    # Qt, Mesa and the X libraries are not built with it: tests/tsan.supp lists what it cannot judge.
+    tsan_tests="widget.render-thread widget.frames widget.layouts"
+    cmake -S "$root" -B build-tsan -DBUILD_TESTING=ON -DMORVEX_SANITIZE_THREADS=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    targets=(--target)
+    for test in $tsan_tests; do targets+=("morvex-test-${test/./-}"); done
+    cmake --build build-tsan --parallel "$(nproc)" "${targets[@]}" -- --no-print-directory
+    TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+        run_tests build-tsan -R "^($(echo "$tsan_tests" | sed 's/\./\\./g; s/ /|/g'))\$"
 fi
 
 if [ "$fuzz" -eq 1 ]; then
