@@ -56,20 +56,29 @@ std::int64_t gridSteps(double v)
     return std::llround(v * kGridSteps);
 }
 
+Point2 operator+(Point2 a, Point2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+
 class GeometryAssembler {
 public:
-    GeometryAssembler(const TextShape& shape, const BuildCancel& cancel, GlyphFailures failures)
-        : m_text(shape.text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
+    GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures)
+        : m_text(text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
           m_failures(failures), m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
     }
 
-    TextGeometry build(const TextLayout& layout)
+    TextGeometry build(const std::vector<LaidLine>& lines, const LineDecoration& decoration)
     {
-        collectItems(layout);
+        collectItems(lines, decoration);
         placeGroups();
         return std::move(m_geometry);
     }
+
+    // Lowest and highest outline point of every glyph and bar collected, em.
+    double bottom() const { return m_bottom; }
+    double top() const { return m_top; }
 
 private:
     struct KnownGlyph {
@@ -95,18 +104,19 @@ private:
         return m_known.emplace(id, std::move(entry)).first->second;
     }
 
-    void collectItems(const TextLayout& layout)
+    void collectItems(const std::vector<LaidLine>& lines, const LineDecoration& d)
     {
         std::size_t glyphs = 0;
-        for (const LaidLine& line : layout.lines) {
+        for (const LaidLine& line : lines) {
             for (const GlyphRun& run : line.runs)
                 glyphs += run.glyphs.size();
         }
         const std::size_t bars = (m_underline ? 1 : 0) + (m_strike ? 1 : 0);
-        m_items.reserve(glyphs + bars * layout.lines.size());
+        m_items.reserve(glyphs + bars * lines.size());
         m_geometry.placements.reserve(m_items.capacity());
-        for (const LaidLine& line : layout.lines) {
+        for (const LaidLine& line : lines) {
             checkCancelled();
+            const Point2 origin = lineOrigin(line);
             for (const GlyphRun& run : line.runs) {
                 for (const LaidGlyph& g : run.glyphs) {
                     const KnownGlyph* k = made([&] { return &known(run.face, run.faceId, g.glyph); }, g.firstCharacter,
@@ -118,21 +128,24 @@ private:
                     item.face = &run.face;
                     item.faceId = run.faceId;
                     item.glyph = g.glyph;
-                    item.offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+                    item.offset = origin + snapToGrid(Point2{g.x, g.y});
                     item.firstCharacter = g.firstCharacter;
                     item.characterCount = g.characterCount;
                     m_items.push_back(std::move(item));
                 }
             }
-            const LineDecoration& d = layout.decoration;
             if (m_underline)
-                addBar(line, line.baseline + d.underlineCentre, d.underlineThickness);
+                addBar(line, origin, d.underlineCentre, d.underlineThickness);
             if (m_strike)
-                addBar(line, line.baseline + d.strikeCentre, d.strikeThickness);
+                addBar(line, origin, d.strikeCentre, d.strikeThickness);
+        }
+        for (const PageItem& item : m_items) {
+            m_bottom = std::min(m_bottom, item.bottom());
+            m_top = std::max(m_top, item.top());
         }
     }
 
-    void addBar(const LaidLine& line, double centre, double thickness)
+    void addBar(const LaidLine& line, Point2 origin, double centre, double thickness)
     {
         // Segments of a long bar end to end; equal ones share their mesh.
         for (double from = 0.0; from < line.width; from += kBarSegment) {
@@ -145,7 +158,7 @@ private:
             item.region = std::move(region);
             item.barWidth = width;
             item.barThickness = thickness;
-            item.offset = snapToGrid(Point2{line.x + from, centre});
+            item.offset = origin + snapToGrid(Point2{from, centre});
             item.firstCharacter = line.firstCharacter;
             m_items.push_back(std::move(item));
         }
@@ -298,8 +311,12 @@ private:
             const PageItem& item = m_items[m];
             if (!item.face || item.region->empty())
                 continue;
-            characters->push_back({static_cast<float>(item.left() - origin.x), static_cast<float>(item.bottom() - origin.y),
-                                   static_cast<float>(item.right() - origin.x), static_cast<float>(item.top() - origin.y),
+            // From the anchor: the offsets' difference is exact, so the same cluster gives the
+            // same boxes wherever its line is.
+            const double dx = item.offset.x - origin.x;
+            const double dy = item.offset.y - origin.y;
+            characters->push_back({static_cast<float>(item.region->min.x + dx), static_cast<float>(item.region->min.y + dy),
+                                   static_cast<float>(item.region->max.x + dx), static_cast<float>(item.region->max.y + dy),
                                    item.firstCharacter, item.characterCount});
         }
         if (characters->empty())
@@ -398,14 +415,41 @@ private:
     std::unordered_map<std::uint64_t, KnownGlyph> m_known;
     std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
     TextGeometry m_geometry;
+    double m_bottom = std::numeric_limits<double>::infinity();
+    double m_top = -std::numeric_limits<double>::infinity();
 };
 
 }  // namespace
 
+Point2 lineOrigin(const LaidLine& line)
+{
+    // Plus 0.0 turns a -0.0 into 0.0, so that an origin plus a glyph's offset is the same sum
+    // whether the offset was added to 0 first or not.
+    const Point2 snapped = snapToGrid(Point2{line.x, line.baseline});
+    return {snapped.x + 0.0, snapped.y + 0.0};
+}
+
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures)
 {
-    return GeometryAssembler(shape, cancel, failures).build(layout);
+    return GeometryAssembler(shape, shape.text, cancel, failures).build(layout.lines, layout.decoration);
+}
+
+PlacedLine assembleLine(const TextShape& shape, QStringView paragraph, const LaidLine& line,
+                        const LineDecoration& decoration, const BuildCancel& cancel, GlyphFailures failures)
+{
+    LaidLine atOrigin = line;
+    atOrigin.x = 0.0;
+    atOrigin.baseline = 0.0;
+    GeometryAssembler assembler(shape, paragraph.toString(), cancel, failures);
+    TextGeometry geometry = assembler.build({std::move(atOrigin)}, decoration);
+    PlacedLine placed;
+    placed.width = line.width;
+    placed.bottom = assembler.bottom();
+    placed.top = assembler.top();
+    placed.placements = std::move(geometry.placements);
+    placed.skippedCharacters = std::move(geometry.skippedCharacters);
+    return placed;
 }
 
 }  // namespace morvex
