@@ -79,12 +79,23 @@ void edit(benchmark::State& state, Edit kind)
     state.counters["placements"] = static_cast<double>(placements);
 }
 
+// The same text again: every paragraph was placed before, so this is what a build costs beyond
+// the paragraph an edit changes.
+void BM_Unchanged(benchmark::State& state)
+{
+    const morvex::TextShape shape = shapeOf(proseOf(static_cast<int>(state.range(0))), Edit::Letter);
+    benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shape));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shape));
+}
+
 void BM_EditLetter(benchmark::State& state) { edit(state, Edit::Letter); }
 void BM_EditLineBreak(benchmark::State& state) { edit(state, Edit::LineBreak); }
 void BM_EditWrapped(benchmark::State& state) { edit(state, Edit::Wrapped); }
 
 }  // namespace
 
+BENCHMARK(BM_Unchanged)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditLetter)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditLineBreak)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditWrapped)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
