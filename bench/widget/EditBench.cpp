@@ -1,7 +1,7 @@
 // A one-character edit as the view builds it (buildGeometryOutcome: the text's geometry, its
 // instance batches and its placement tree), in texts of 10 to 10,000 characters written in
 // lines of about 80 characters. Each iteration types a different letter at a different place
-// near the middle, so the edited line is new every time; the other lines were built before.
+// of the middle line, so the edited line is new every time; the other lines were built before.
 // Runs on the offscreen platform: building needs no OpenGL.
 
 #include "widget/GeometryBuild.h"
@@ -55,11 +55,13 @@ void edit(benchmark::State& state, Edit kind)
     benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shapeOf(base, kind)));
     int iteration = 0;
     std::size_t placements = 0;
+    // The same edits in both lengths: a letter typed among the first characters of the middle
+    // line (of the one line of a short text).
+    const int lineStart = static_cast<int>(base.lastIndexOf(u'\n', base.size() / 2)) + 1;
     for (auto _ : state) {
         state.PauseTiming();
         QString edited = base;
-        const int at = std::min<int>(static_cast<int>(base.size() / 2) + (iteration / 26) % 64,
-                                     static_cast<int>(edited.size()));
+        const int at = std::min<int>(lineStart + 1 + (iteration / 26) % 8, static_cast<int>(edited.size()));
         edited.insert(at, kind == Edit::LineBreak ? QChar(u'\n') : QChar(u'a' + iteration % 26));
         ++iteration;
         const morvex::TextShape shape = shapeOf(edited, kind);

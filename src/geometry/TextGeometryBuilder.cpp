@@ -8,15 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
-// A text is built a paragraph at a time: each paragraph is laid out and its lines placed at
-// their own origins once, and kept (ParagraphCache); a build then only moves each line to
-// where it now is. An edit re-lays out the paragraph it changed, and the rest costs a copy of
-// their placements. Where lines come so close that glyphs of two lines could touch (tight
-// line spacing, tall marks), the whole text is grouped at once instead, as glyphs of
-// different lines may then merge; both ways give the same placements for lines that do not
-// touch.
+// A text is built a paragraph at a time: each paragraph is laid out and its lines placed once,
+// and kept (ParagraphCache) with where they were placed. A build takes the lines that are still
+// where they were as they are, and places the others again: a letter typed re-lays out and
+// re-places its paragraph only, while a new line moves the lines below it, and a change of the
+// widest line moves every line of a centred or right-aligned text (a glyph's offset is put on
+// the grid with its line's position, so a moved line is rounded anew). Where glyphs of two
+// lines come close enough to touch (tight line spacing, tall marks), the whole text is grouped
+// at once instead, as such glyphs must merge; both ways give the same placements for lines
+// that do not touch.
 
 namespace morvex {
 namespace {
@@ -30,7 +33,8 @@ QString number(double v)
 }
 
 // Everything of the shape, beyond the faces and letter spacing of the layout's own prefix,
-// that changes a paragraph's lines or placements; line spacing and alignment only move lines.
+// that changes a paragraph's lines or placements; line spacing and alignment only move lines,
+// which a cached paragraph records.
 QString paragraphKeyPrefix(const TextShape& shape, const ParagraphLayouter& layouter)
 {
     const ExtrusionProfile profile = shape.extrusionProfile();
@@ -49,20 +53,6 @@ QString paragraphKeyPrefix(const TextShape& shape, const ParagraphLayouter& layo
     if (shape.font.strikethrough)
         prefix += QStringLiteral("%1,%2|").arg(number(bars.strikeCentre), number(bars.strikeThickness));
     return prefix;
-}
-
-PlacedParagraphPtr placeParagraph(const TextShape& shape, QStringView paragraph, const ParagraphLayouter& layouter,
-                                  const BuildCancel& cancel, GlyphFailures failures, std::vector<LaidLine>& lines)
-{
-    lines.clear();
-    layouter.layOut(paragraph, 0, lines);
-    auto placed = std::make_shared<PlacedParagraph>();
-    placed->lines.reserve(lines.size());
-    for (const LaidLine& line : lines) {
-        placed->lines.push_back(assembleLine(shape, paragraph, line, layouter.decoration(), cancel, failures));
-        placed->placementCount += placed->lines.back().placements.size();
-    }
-    return placed;
 }
 
 bool hasSkips(const PlacedParagraph& paragraph)
@@ -89,83 +79,118 @@ void addPlacement(TextGeometry& geometry, GlyphPlacement placement)
     geometry.placements.push_back(std::move(placement));
 }
 
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One paragraph of this build: as cached, and laid out if it has lines to place anew.
+struct Paragraph {
+    QStringView text;
+    QString key;
+    PlacedParagraphPtr cached;
+    std::vector<LaidLine> laid;
+    std::size_t firstLine = 0;
+    std::size_t lineCount = 0;
+};
+
 TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel,
                        GlyphFailures failures)
 {
+    const auto checkCancelled = [&] {
+        if (cancel.requested())
+            throw BuildCancelledError("buildTextGeometry: cancelled");
+    };
     const ParagraphLayouter layouter(shape, faces, cancel);
     const QString keyPrefix = paragraphKeyPrefix(shape, layouter);
     ParagraphCache& cache = ParagraphCache::shared();
 
     std::vector<QStringView> texts;
     splitLines(shape.text, texts);
-    std::vector<PlacedParagraphPtr> paragraphs(texts.size());
-    std::vector<LaidLine> scratch;
-    QString key;
-    std::size_t lineCount = 0;
-    std::size_t placementCount = 0;
+    std::vector<Paragraph> paragraphs(texts.size());
+    std::vector<LaidLine> lines;  // x, baseline and width of every line; no glyphs
     for (std::size_t p = 0; p < texts.size(); ++p) {
-        if (cancel.requested())
-            throw BuildCancelledError("buildTextGeometry: cancelled");
-        key.clear();
-        key.reserve(keyPrefix.size() + texts[p].size());
-        key += keyPrefix;
-        key += texts[p];
-        PlacedParagraphPtr placed = cache.find(key);
-        if (!placed) {
-            placed = placeParagraph(shape, texts[p], layouter, cancel, failures, scratch);
-            // A paragraph with glyphs left out is built again next time, and says so again.
-            if (!hasSkips(*placed))
-                cache.insert(key, placed);
+        checkCancelled();
+        Paragraph& paragraph = paragraphs[p];
+        paragraph.text = texts[p];
+        paragraph.key.reserve(keyPrefix.size() + texts[p].size());
+        paragraph.key += keyPrefix;
+        paragraph.key += texts[p];
+        paragraph.cached = cache.find(paragraph.key);
+        paragraph.firstLine = lines.size();
+        if (paragraph.cached) {
+            for (const PlacedLine& line : paragraph.cached->lines)
+                lines.push_back(LaidLine{{}, 0.0, 0.0, line.width, 0, 0});
+        } else {
+            layouter.layOut(paragraph.text, 0, paragraph.laid);
+            for (const LaidLine& line : paragraph.laid)
+                lines.push_back(LaidLine{{}, 0.0, 0.0, line.width, 0, 0});
         }
-        lineCount += placed->lines.size();
-        placementCount += placed->placementCount;
-        paragraphs[p] = std::move(placed);
+        paragraph.lineCount = lines.size() - paragraph.firstLine;
+    }
+    placeLines(lines, layouter.lineHeight(), shape.alignment);
+
+    // Lines placed where they are now are kept; the others are placed again.
+    std::vector<PlacedParagraphPtr> placed(paragraphs.size());
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        checkCancelled();
+        Paragraph& paragraph = paragraphs[p];
+        const auto sameSpot = [&](std::size_t k) {
+            const PlacedLine& was = paragraph.cached->lines[k];
+            const LaidLine& now = lines[paragraph.firstLine + k];
+            return sameBits(was.x, now.x) && sameBits(was.baseline, now.baseline);
+        };
+        bool unmoved = paragraph.cached != nullptr;
+        for (std::size_t k = 0; unmoved && k < paragraph.lineCount; ++k)
+            unmoved = sameSpot(k);
+        if (unmoved) {
+            placed[p] = paragraph.cached;
+            continue;
+        }
+        if (paragraph.laid.empty())
+            layouter.layOut(paragraph.text, 0, paragraph.laid);
+        auto fresh = std::make_shared<PlacedParagraph>();
+        fresh->lines.reserve(paragraph.lineCount);
+        for (std::size_t k = 0; k < paragraph.lineCount; ++k) {
+            if (paragraph.cached && sameSpot(k)) {
+                fresh->lines.push_back(paragraph.cached->lines[k]);
+            } else {
+                LaidLine& line = paragraph.laid[k];
+                line.x = lines[paragraph.firstLine + k].x;
+                line.baseline = lines[paragraph.firstLine + k].baseline;
+                fresh->lines.push_back(assembleLine(shape, paragraph.text, line, layouter.decoration(), cancel, failures));
+            }
+            fresh->placementCount += fresh->lines.back().placements.size();
+        }
+        // A paragraph with glyphs left out is built again next time, and says so again.
+        if (!hasSkips(*fresh))
+            cache.insert(paragraph.key, fresh);
+        placed[p] = std::move(fresh);
     }
 
-    // Where each line now is, as placeLines puts it.
-    double blockWidth = 0.0;
-    for (const PlacedParagraphPtr& paragraph : paragraphs) {
-        for (const PlacedLine& line : paragraph->lines)
-            blockWidth = std::max(blockWidth, line.width);
-    }
-    std::vector<Point2> origins;
-    origins.reserve(lineCount);
+    // Glyphs of two lines that come close may have to merge into one solid: then the whole
+    // text is grouped at once.
     double lowestAbove = std::numeric_limits<double>::infinity();
-    bool apart = true;
-    for (const PlacedParagraphPtr& paragraph : paragraphs) {
+    std::size_t placementCount = 0;
+    for (const PlacedParagraphPtr& paragraph : placed) {
+        placementCount += paragraph->placementCount;
         for (const PlacedLine& line : paragraph->lines) {
-            LaidLine laid;
-            laid.width = line.width;
-            laid.baseline = -static_cast<double>(origins.size()) * layouter.lineHeight();
-            if (shape.alignment == TextAlignment::Center)
-                laid.x = 0.5 * (blockWidth - line.width);
-            else if (shape.alignment == TextAlignment::Right)
-                laid.x = blockWidth - line.width;
-            const Point2 origin = lineOrigin(laid);
-            origins.push_back(origin);
             if (line.bottom > line.top)
                 continue;  // draws nothing
-            if (origin.y + line.top + kLineClearance >= lowestAbove)
-                apart = false;
-            lowestAbove = std::min(lowestAbove, origin.y + line.bottom);
+            if (line.top + kLineClearance >= lowestAbove)
+                return assembleTextGeometry(shape, layOutText(shape, faces, cancel), cancel, failures);
+            lowestAbove = std::min(lowestAbove, line.bottom);
         }
     }
-    if (!apart)
-        return assembleTextGeometry(shape, layOutText(shape, faces, cancel), cancel, failures);
 
     TextGeometry geometry;
     geometry.placements.reserve(placementCount);
-    std::size_t lineIndex = 0;
-    for (std::size_t p = 0; p < texts.size(); ++p) {
-        if (cancel.requested())
-            throw BuildCancelledError("buildTextGeometry: cancelled");
-        const int start = static_cast<int>(texts[p].data() - shape.text.constData());
-        for (const PlacedLine& line : paragraphs[p]->lines) {
-            const Point2 origin = origins[lineIndex++];
+    for (std::size_t p = 0; p < placed.size(); ++p) {
+        checkCancelled();
+        const int start = static_cast<int>(paragraphs[p].text.data() - shape.text.constData());
+        for (const PlacedLine& line : placed[p]->lines) {
             for (const GlyphPlacement& from : line.placements) {
                 GlyphPlacement placement = from;
-                placement.dx = origin.x + from.dx;
-                placement.dy = origin.y + from.dy;
                 placement.firstCharacter += start;
                 if (from.characters && start != 0) {
                     auto characters = std::make_shared<std::vector<ClusterCharacter>>(*from.characters);

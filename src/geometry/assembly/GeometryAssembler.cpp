@@ -56,11 +56,6 @@ std::int64_t gridSteps(double v)
     return std::llround(v * kGridSteps);
 }
 
-Point2 operator+(Point2 a, Point2 b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-
 class GeometryAssembler {
 public:
     GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures)
@@ -116,7 +111,6 @@ private:
         m_geometry.placements.reserve(m_items.capacity());
         for (const LaidLine& line : lines) {
             checkCancelled();
-            const Point2 origin = lineOrigin(line);
             for (const GlyphRun& run : line.runs) {
                 for (const LaidGlyph& g : run.glyphs) {
                     const KnownGlyph* k = made([&] { return &known(run.face, run.faceId, g.glyph); }, g.firstCharacter,
@@ -128,16 +122,16 @@ private:
                     item.face = &run.face;
                     item.faceId = run.faceId;
                     item.glyph = g.glyph;
-                    item.offset = origin + snapToGrid(Point2{g.x, g.y});
+                    item.offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
                     item.firstCharacter = g.firstCharacter;
                     item.characterCount = g.characterCount;
                     m_items.push_back(std::move(item));
                 }
             }
             if (m_underline)
-                addBar(line, origin, d.underlineCentre, d.underlineThickness);
+                addBar(line, line.baseline + d.underlineCentre, d.underlineThickness);
             if (m_strike)
-                addBar(line, origin, d.strikeCentre, d.strikeThickness);
+                addBar(line, line.baseline + d.strikeCentre, d.strikeThickness);
         }
         for (const PageItem& item : m_items) {
             m_bottom = std::min(m_bottom, item.bottom());
@@ -145,7 +139,7 @@ private:
         }
     }
 
-    void addBar(const LaidLine& line, Point2 origin, double centre, double thickness)
+    void addBar(const LaidLine& line, double centre, double thickness)
     {
         // Segments of a long bar end to end; equal ones share their mesh.
         for (double from = 0.0; from < line.width; from += kBarSegment) {
@@ -158,7 +152,7 @@ private:
             item.region = std::move(region);
             item.barWidth = width;
             item.barThickness = thickness;
-            item.offset = origin + snapToGrid(Point2{from, centre});
+            item.offset = snapToGrid(Point2{line.x + from, centre});
             item.firstCharacter = line.firstCharacter;
             m_items.push_back(std::move(item));
         }
@@ -311,12 +305,8 @@ private:
             const PageItem& item = m_items[m];
             if (!item.face || item.region->empty())
                 continue;
-            // From the anchor: the offsets' difference is exact, so the same cluster gives the
-            // same boxes wherever its line is.
-            const double dx = item.offset.x - origin.x;
-            const double dy = item.offset.y - origin.y;
-            characters->push_back({static_cast<float>(item.region->min.x + dx), static_cast<float>(item.region->min.y + dy),
-                                   static_cast<float>(item.region->max.x + dx), static_cast<float>(item.region->max.y + dy),
+            characters->push_back({static_cast<float>(item.left() - origin.x), static_cast<float>(item.bottom() - origin.y),
+                                   static_cast<float>(item.right() - origin.x), static_cast<float>(item.top() - origin.y),
                                    item.firstCharacter, item.characterCount});
         }
         if (characters->empty())
@@ -421,14 +411,6 @@ private:
 
 }  // namespace
 
-Point2 lineOrigin(const LaidLine& line)
-{
-    // Plus 0.0 turns a -0.0 into 0.0, so that an origin plus a glyph's offset is the same sum
-    // whether the offset was added to 0 first or not.
-    const Point2 snapped = snapToGrid(Point2{line.x, line.baseline});
-    return {snapped.x + 0.0, snapped.y + 0.0};
-}
-
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures)
 {
@@ -438,12 +420,11 @@ TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layo
 PlacedLine assembleLine(const TextShape& shape, QStringView paragraph, const LaidLine& line,
                         const LineDecoration& decoration, const BuildCancel& cancel, GlyphFailures failures)
 {
-    LaidLine atOrigin = line;
-    atOrigin.x = 0.0;
-    atOrigin.baseline = 0.0;
     GeometryAssembler assembler(shape, paragraph.toString(), cancel, failures);
-    TextGeometry geometry = assembler.build({std::move(atOrigin)}, decoration);
+    TextGeometry geometry = assembler.build({line}, decoration);
     PlacedLine placed;
+    placed.x = line.x;
+    placed.baseline = line.baseline;
     placed.width = line.width;
     placed.bottom = assembler.bottom();
     placed.top = assembler.top();

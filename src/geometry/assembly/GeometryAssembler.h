@@ -9,7 +9,6 @@
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
 #include "geometry/layout/TextShape.h"
-#include "geometry/outline/ContourSet.h"
 
 #include <QStringView>
 #include <vector>
@@ -18,23 +17,23 @@
 
 namespace morvex {
 
-// A glyph or bar of a line sits at the line's origin (its x and baseline, on the grid) plus its
-// own offset on the grid, so a line moved whole moves each placement by the same exact amount.
-Point2 lineOrigin(const LaidLine& line);
-
 // Throws BuildCancelledError as soon as it sees `cancel` set (checked per line and per group
 // of glyphs); a glyph whose solid cannot be made is handled as `failures` says.
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures);
 
-// One line placed on its own, at its origin: what assembleTextGeometry makes of this line when
-// nothing of another line touches it.
+// One line placed on its own where it is: what assembleTextGeometry makes of this line when
+// nothing of another line touches it. Valid only where the line was placed: a glyph's offset is
+// the line's position plus the glyph's, put on the grid, which another position rounds
+// differently.
 struct PlacedLine {
-    std::vector<GlyphPlacement> placements;  // offsets from the line's origin
+    std::vector<GlyphPlacement> placements;
     std::vector<int> skippedCharacters;
+    double x = 0.0;                          // where the line was placed
+    double baseline = 0.0;
     double width = 0.0;                      // the laid-out line's
-    // Lowest and highest point of its glyphs' and bars' outlines, em from the origin;
-    // bottom > top for a line without any.
+    // Lowest and highest point of its glyphs' and bars' outlines, em; bottom > top for a line
+    // without any.
     double bottom = 0.0;
     double top = 0.0;
 };

@@ -44,8 +44,10 @@ void ParagraphCache::insert(const QString& key, PlacedParagraphPtr paragraph)
     Store& s = *m_store;
     const std::lock_guard lock(s.mutex);
     if (const auto found = s.index.find(key); found != s.index.end()) {
-        s.entries.splice(s.entries.begin(), s.entries, found->second);
-        return;  // another thread placed it meanwhile: equal either way
+        // Placed again elsewhere (or by another thread meanwhile): the newest placing stays.
+        s.placements -= Store::weight(*found->second->second);
+        s.entries.erase(found->second);
+        s.index.erase(found);
     }
     s.placements += Store::weight(*paragraph);
     s.entries.emplace_front(key, std::move(paragraph));

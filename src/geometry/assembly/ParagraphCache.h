@@ -1,8 +1,8 @@
 #pragma once
 
 // Paragraphs (text between line breaks) recently laid out and placed, shared by every thread
-// and every text: a text edited in one paragraph finds the others here, and only has to move
-// their lines to where they now are.
+// and every text: a text edited in one paragraph finds the others here, placed as they still
+// are unless lines above them came or went.
 
 #include "geometry/assembly/GeometryAssembler.h"
 
@@ -14,8 +14,8 @@
 
 namespace morvex {
 
-// A paragraph's lines, each placed at its own origin; characters counted from the paragraph's
-// start. Immutable once cached.
+// A paragraph's lines, each placed where it was in the text that placed it; characters counted
+// from the paragraph's start. Immutable once cached.
 struct PlacedParagraph {
     std::vector<PlacedLine> lines;
     std::size_t placementCount = 0;
@@ -29,6 +29,7 @@ public:
     static ParagraphCache& shared();
 
     PlacedParagraphPtr find(const QString& key);
+    // Replaces what the key had.
     void insert(const QString& key, PlacedParagraphPtr paragraph);
     void clear();
 
