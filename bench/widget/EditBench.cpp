@@ -49,20 +49,27 @@ morvex::TextShape shapeOf(const QString& text, Edit edit)
     return shape;
 }
 
+// Letters typed: the letter and the place differ in every iteration (52 letters at 11 places),
+// so no edited line was seen before. Line breaks: each one is kept, so the lines below move to
+// where they never were and are placed anew (a glyph's offset is rounded with its line's place).
 void edit(benchmark::State& state, Edit kind)
 {
-    const QString base = proseOf(static_cast<int>(state.range(0)));
+    static const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString base = proseOf(static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shapeOf(base, kind)));
     int iteration = 0;
     std::size_t placements = 0;
-    // The same edits in both lengths: a letter typed among the first characters of the middle
-    // line (of the one line of a short text).
+    // The same edits in both lengths: among the first characters of the middle line (of the one
+    // line of a short text).
     const int lineStart = static_cast<int>(base.lastIndexOf(u'\n', base.size() / 2)) + 1;
     for (auto _ : state) {
         state.PauseTiming();
         QString edited = base;
-        const int at = std::min<int>(lineStart + 1 + (iteration / 26) % 8, static_cast<int>(edited.size()));
-        edited.insert(at, kind == Edit::LineBreak ? QChar(u'\n') : QChar(u'a' + iteration % 26));
+        const int letter = iteration % kLetters.size();
+        const int at = std::min<int>(lineStart + (iteration / kLetters.size()) % 11, static_cast<int>(edited.size()));
+        edited.insert(at, kind == Edit::LineBreak ? QChar(u'\n') : kLetters[letter]);
+        if (kind == Edit::LineBreak)
+            base = edited;
         ++iteration;
         const morvex::TextShape shape = shapeOf(edited, kind);
         state.ResumeTiming();
@@ -98,6 +105,7 @@ void BM_EditWrapped(benchmark::State& state) { edit(state, Edit::Wrapped); }
 }  // namespace
 
 BENCHMARK(BM_Unchanged)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditLetter)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditLineBreak)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditWrapped)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
+// Fixed iteration counts: more letters typed would repeat an edit already placed.
+BENCHMARK(BM_EditLetter)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditLineBreak)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditWrapped)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(500)->Unit(benchmark::kMicrosecond);

@@ -79,16 +79,19 @@ void addPlacement(TextGeometry& geometry, GlyphPlacement placement)
     geometry.placements.push_back(std::move(placement));
 }
 
-bool sameBits(double a, double b)
+void appendBits(QString& key, double v)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    char16_t units[sizeof v / sizeof(char16_t)];
+    std::memcpy(units, &v, sizeof v);
+    key.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(std::size(units)));
 }
 
-// One paragraph of this build: as cached, and laid out if it has lines to place anew.
+// One paragraph of this build: found by its text (which gives its lines' widths) and by where
+// it now is (which gives its placements), or laid out and placed now.
 struct Paragraph {
     QStringView text;
-    QString key;
-    PlacedParagraphPtr cached;
+    QString key;              // the text and the shape's settings
+    PlacedParagraphPtr known; // placed before, maybe elsewhere
     std::vector<LaidLine> laid;
     std::size_t firstLine = 0;
     std::size_t lineCount = 0;
@@ -113,13 +116,13 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
         checkCancelled();
         Paragraph& paragraph = paragraphs[p];
         paragraph.text = texts[p];
-        paragraph.key.reserve(keyPrefix.size() + texts[p].size());
+        paragraph.key.reserve(keyPrefix.size() + texts[p].size() + 16);
         paragraph.key += keyPrefix;
         paragraph.key += texts[p];
-        paragraph.cached = cache.find(paragraph.key);
+        paragraph.known = cache.find(paragraph.key);
         paragraph.firstLine = lines.size();
-        if (paragraph.cached) {
-            for (const PlacedLine& line : paragraph.cached->lines)
+        if (paragraph.known) {
+            for (const PlacedLine& line : paragraph.known->lines)
                 lines.push_back(LaidLine{{}, 0.0, 0.0, line.width, 0, 0});
         } else {
             layouter.layOut(paragraph.text, 0, paragraph.laid);
@@ -129,42 +132,41 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
         paragraph.lineCount = lines.size() - paragraph.firstLine;
     }
     placeLines(lines, layouter.lineHeight(), shape.alignment);
+    double blockWidth = 0.0;
+    for (const LaidLine& line : lines)
+        blockWidth = std::max(blockWidth, line.width);
 
-    // Lines placed where they are now are kept; the others are placed again.
+    // A paragraph placed before where it is now is taken as it was; the others are placed.
+    // Its first line's number, the line height, the alignment and the widest line's width say
+    // where each of its lines is, as its text gives their widths.
     std::vector<PlacedParagraphPtr> placed(paragraphs.size());
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         checkCancelled();
         Paragraph& paragraph = paragraphs[p];
-        const auto sameSpot = [&](std::size_t k) {
-            const PlacedLine& was = paragraph.cached->lines[k];
-            const LaidLine& now = lines[paragraph.firstLine + k];
-            return sameBits(was.x, now.x) && sameBits(was.baseline, now.baseline);
-        };
-        bool unmoved = paragraph.cached != nullptr;
-        for (std::size_t k = 0; unmoved && k < paragraph.lineCount; ++k)
-            unmoved = sameSpot(k);
-        if (unmoved) {
-            placed[p] = paragraph.cached;
+        QString spotKey = paragraph.key;
+        spotKey += u'@';
+        spotKey += QString::number(paragraph.firstLine);
+        spotKey += QChar(u'0' + static_cast<int>(shape.alignment));
+        appendBits(spotKey, layouter.lineHeight());
+        appendBits(spotKey, shape.alignment == TextAlignment::Left ? 0.0 : blockWidth);
+        if ((placed[p] = cache.find(spotKey)))
             continue;
-        }
         if (paragraph.laid.empty())
             layouter.layOut(paragraph.text, 0, paragraph.laid);
         auto fresh = std::make_shared<PlacedParagraph>();
         fresh->lines.reserve(paragraph.lineCount);
         for (std::size_t k = 0; k < paragraph.lineCount; ++k) {
-            if (paragraph.cached && sameSpot(k)) {
-                fresh->lines.push_back(paragraph.cached->lines[k]);
-            } else {
-                LaidLine& line = paragraph.laid[k];
-                line.x = lines[paragraph.firstLine + k].x;
-                line.baseline = lines[paragraph.firstLine + k].baseline;
-                fresh->lines.push_back(assembleLine(shape, paragraph.text, line, layouter.decoration(), cancel, failures));
-            }
+            LaidLine& line = paragraph.laid[k];
+            line.x = lines[paragraph.firstLine + k].x;
+            line.baseline = lines[paragraph.firstLine + k].baseline;
+            fresh->lines.push_back(assembleLine(shape, paragraph.text, line, layouter.decoration(), cancel, failures));
             fresh->placementCount += fresh->lines.back().placements.size();
         }
         // A paragraph with glyphs left out is built again next time, and says so again.
-        if (!hasSkips(*fresh))
+        if (!hasSkips(*fresh)) {
             cache.insert(paragraph.key, fresh);
+            cache.insert(spotKey, fresh);
+        }
         placed[p] = std::move(fresh);
     }
 
