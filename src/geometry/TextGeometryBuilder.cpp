@@ -61,22 +61,23 @@ bool hasSkips(const PlacedParagraph& paragraph)
                        [](const PlacedLine& line) { return !line.skippedCharacters.empty(); });
 }
 
-void addPlacement(TextGeometry& geometry, GlyphPlacement placement)
+// Grows the bounds by a line's: min and max are exact, so this is what adding each placement's
+// bounds one by one gives.
+void addBounds(TextGeometry& geometry, const PlacedLine& line)
 {
-    const TextMesh& mesh = placement.mesh->mesh;
-    const QVector3D offset(static_cast<float>(placement.dx), static_cast<float>(placement.dy), 0.0f);
-    const QVector3D lo = mesh.boundsMin + offset;
-    const QVector3D hi = mesh.boundsMax + offset;
-    if (geometry.empty()) {
-        geometry.boundsMin = lo;
-        geometry.boundsMax = hi;
-    } else {
-        geometry.boundsMin = QVector3D(std::min(geometry.boundsMin.x(), lo.x()), std::min(geometry.boundsMin.y(), lo.y()),
-                                       std::min(geometry.boundsMin.z(), lo.z()));
-        geometry.boundsMax = QVector3D(std::max(geometry.boundsMax.x(), hi.x()), std::max(geometry.boundsMax.y(), hi.y()),
-                                       std::max(geometry.boundsMax.z(), hi.z()));
+    if (line.placements.empty())
+        return;
+    if (geometry.boundsMin.x() > geometry.boundsMax.x()) {
+        geometry.boundsMin = line.boundsMin;
+        geometry.boundsMax = line.boundsMax;
+        return;
     }
-    geometry.placements.push_back(std::move(placement));
+    const QVector3D lo = line.boundsMin;
+    const QVector3D hi = line.boundsMax;
+    geometry.boundsMin = QVector3D(std::min(geometry.boundsMin.x(), lo.x()), std::min(geometry.boundsMin.y(), lo.y()),
+                                   std::min(geometry.boundsMin.z(), lo.z()));
+    geometry.boundsMax = QVector3D(std::max(geometry.boundsMax.x(), hi.x()), std::max(geometry.boundsMax.y(), hi.y()),
+                                   std::max(geometry.boundsMax.z(), hi.z()));
 }
 
 void appendBits(QString& key, double v)
@@ -200,8 +201,9 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
                         c.firstCharacter += start;
                     placement.characters = std::move(characters);
                 }
-                addPlacement(geometry, std::move(placement));
+                geometry.placements.push_back(std::move(placement));
             }
+            addBounds(geometry, line);
             for (int skipped : line.skippedCharacters)
                 geometry.skippedCharacters.push_back(start + skipped);
         }

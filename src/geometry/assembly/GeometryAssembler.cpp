@@ -428,6 +428,8 @@ PlacedLine assembleLine(const TextShape& shape, QStringView paragraph, const Lai
     placed.width = line.width;
     placed.bottom = assembler.bottom();
     placed.top = assembler.top();
+    placed.boundsMin = geometry.boundsMin;
+    placed.boundsMax = geometry.boundsMax;
     placed.placements = std::move(geometry.placements);
     placed.skippedCharacters = std::move(geometry.skippedCharacters);
     return placed;

@@ -36,6 +36,9 @@ struct PlacedLine {
     // without any.
     double bottom = 0.0;
     double top = 0.0;
+    // Of its placed meshes, as TextGeometry has them; min > max for none.
+    QVector3D boundsMin{1.0f, 1.0f, 1.0f};
+    QVector3D boundsMax{0.0f, 0.0f, 0.0f};
 };
 
 // Characters are counted as in `line`, from the start of `paragraph`, which holds them.
