@@ -113,10 +113,20 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
     splitLines(shape.text, texts);
     std::vector<Paragraph> paragraphs(texts.size());
     std::vector<LaidLine> lines;  // x, baseline and width of every line; no glyphs
+    PlacedParagraphPtr emptyParagraph;
     for (std::size_t p = 0; p < texts.size(); ++p) {
         checkCancelled();
         Paragraph& paragraph = paragraphs[p];
         paragraph.text = texts[p];
+        if (texts[p].isEmpty() && emptyParagraph) {
+            // An empty line draws nothing wherever it is: one placing serves them all.
+            paragraph.known = emptyParagraph;
+            paragraph.firstLine = lines.size();
+            for (const PlacedLine& line : emptyParagraph->lines)
+                lines.push_back(LaidLine{{}, 0.0, 0.0, line.width, 0, 0});
+            paragraph.lineCount = lines.size() - paragraph.firstLine;
+            continue;
+        }
         paragraph.key.reserve(keyPrefix.size() + texts[p].size() + 16);
         paragraph.key += keyPrefix;
         paragraph.key += texts[p];
@@ -131,6 +141,8 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
                 lines.push_back(LaidLine{{}, 0.0, 0.0, line.width, 0, 0});
         }
         paragraph.lineCount = lines.size() - paragraph.firstLine;
+        if (texts[p].isEmpty() && paragraph.known && paragraph.known->placementCount == 0)
+            emptyParagraph = paragraph.known;
     }
     placeLines(lines, layouter.lineHeight(), shape.alignment);
     double blockWidth = 0.0;
@@ -141,9 +153,14 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
     // Its first line's number, the line height, the alignment and the widest line's width say
     // where each of its lines is, as its text gives their widths.
     std::vector<PlacedParagraphPtr> placed(paragraphs.size());
+    LineAssembler assembler(shape, layouter.decoration(), cancel, failures);
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         checkCancelled();
         Paragraph& paragraph = paragraphs[p];
+        if (paragraph.text.isEmpty() && paragraph.known && paragraph.known == emptyParagraph) {
+            placed[p] = emptyParagraph;
+            continue;
+        }
         QString spotKey = paragraph.key;
         spotKey += u'@';
         spotKey += QString::number(paragraph.firstLine);
@@ -160,7 +177,7 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
             LaidLine& line = paragraph.laid[k];
             line.x = lines[paragraph.firstLine + k].x;
             line.baseline = lines[paragraph.firstLine + k].baseline;
-            fresh->lines.push_back(assembleLine(shape, paragraph.text, line, layouter.decoration(), cancel, failures));
+            fresh->lines.push_back(assembler.assemble(paragraph.text, line));
             fresh->placementCount += fresh->lines.back().placements.size();
         }
         // A paragraph with glyphs left out is built again next time, and says so again.

@@ -208,7 +208,7 @@ TEST(EditedText, CacheStaysWithinItsBudget)
     ParagraphCache::shared().clear();
     const Edit edit{"budget", {}, {}};
     QString text;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 8000; ++i)
         text += QStringLiteral("line %1 of many lines, each its own paragraph\n").arg(i);
     const TextGeometry built = buildTextGeometry(shapeOf(edit, text));
     ASSERT_GT(built.placements.size(), ParagraphCache::kPlacementBudget / 3);

@@ -56,10 +56,26 @@ std::int64_t gridSteps(double v)
     return std::llround(v * kGridSteps);
 }
 
+struct KnownGlyph {
+    FilledRegionPtr region;
+    GlyphMeshPtr mesh;
+};
+
+}  // namespace
+
+// What a build learns about its glyphs: their fills and meshes, and which pairs touch.
+struct AssemblyMemo {
+    std::unordered_map<std::uint64_t, KnownGlyph> known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash> contacts;
+};
+
+namespace {
+
 class GeometryAssembler {
 public:
-    GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures)
-        : m_text(text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
+    GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
+                      AssemblyMemo& memo)
+        : m_known(memo.known), m_contacts(memo.contacts), m_text(text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
           m_failures(failures), m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
     }
@@ -76,11 +92,6 @@ public:
     double top() const { return m_top; }
 
 private:
-    struct KnownGlyph {
-        FilledRegionPtr region;
-        GlyphMeshPtr mesh;
-    };
-
     void checkCancelled() const
     {
         if (m_cancel.requested())
@@ -393,6 +404,8 @@ private:
         m_geometry.placements.push_back(std::move(placement));
     }
 
+    std::unordered_map<std::uint64_t, KnownGlyph>& m_known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash>& m_contacts;
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     QString m_text;
     int m_quality = 5;
@@ -402,8 +415,6 @@ private:
     bool m_underline = false;
     bool m_strike = false;
     std::vector<PageItem> m_items;
-    std::unordered_map<std::uint64_t, KnownGlyph> m_known;
-    std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
     TextGeometry m_geometry;
     double m_bottom = std::numeric_limits<double>::infinity();
     double m_top = -std::numeric_limits<double>::infinity();
@@ -414,14 +425,23 @@ private:
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures)
 {
-    return GeometryAssembler(shape, shape.text, cancel, failures).build(layout.lines, layout.decoration);
+    AssemblyMemo memo;
+    return GeometryAssembler(shape, shape.text, cancel, failures, memo).build(layout.lines, layout.decoration);
 }
 
-PlacedLine assembleLine(const TextShape& shape, QStringView paragraph, const LaidLine& line,
-                        const LineDecoration& decoration, const BuildCancel& cancel, GlyphFailures failures)
+LineAssembler::LineAssembler(const TextShape& shape, const LineDecoration& decoration, const BuildCancel& cancel,
+                             GlyphFailures failures)
+    : m_shape(shape), m_decoration(decoration), m_cancel(cancel), m_failures(failures),
+      m_memo(std::make_unique<AssemblyMemo>())
 {
-    GeometryAssembler assembler(shape, paragraph.toString(), cancel, failures);
-    TextGeometry geometry = assembler.build({line}, decoration);
+}
+
+LineAssembler::~LineAssembler() = default;
+
+PlacedLine LineAssembler::assemble(QStringView paragraph, const LaidLine& line)
+{
+    GeometryAssembler assembler(m_shape, paragraph.toString(), m_cancel, m_failures, *m_memo);
+    TextGeometry geometry = assembler.build({line}, m_decoration);
     PlacedLine placed;
     placed.x = line.x;
     placed.baseline = line.baseline;

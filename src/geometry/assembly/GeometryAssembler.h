@@ -11,6 +11,7 @@
 #include "geometry/layout/TextShape.h"
 
 #include <QStringView>
+#include <memory>
 #include <vector>
 
 #include <atomic>
@@ -41,8 +42,27 @@ struct PlacedLine {
     QVector3D boundsMax{0.0f, 0.0f, 0.0f};
 };
 
-// Characters are counted as in `line`, from the start of `paragraph`, which holds them.
-PlacedLine assembleLine(const TextShape& shape, QStringView paragraph, const LaidLine& line,
-                        const LineDecoration& decoration, const BuildCancel& cancel, GlyphFailures failures);
+struct AssemblyMemo;
+
+// Places the lines of one build one at a time, keeping what it learns of the build's glyphs
+// (fills, meshes, which pairs touch) from line to line.
+class LineAssembler {
+public:
+    LineAssembler(const TextShape& shape, const LineDecoration& decoration, const BuildCancel& cancel,
+                  GlyphFailures failures);
+    ~LineAssembler();
+    LineAssembler(const LineAssembler&) = delete;
+    LineAssembler& operator=(const LineAssembler&) = delete;
+
+    // Characters are counted as in `line`, from the start of `paragraph`, which holds them.
+    PlacedLine assemble(QStringView paragraph, const LaidLine& line);
+
+private:
+    const TextShape& m_shape;
+    LineDecoration m_decoration;
+    BuildCancel m_cancel;
+    GlyphFailures m_failures;
+    std::unique_ptr<AssemblyMemo> m_memo;
+};
 
 }  // namespace morvex

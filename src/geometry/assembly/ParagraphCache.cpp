@@ -39,8 +39,8 @@ PlacedParagraphPtr ParagraphCache::find(const QString& key)
 
 void ParagraphCache::insert(const QString& key, PlacedParagraphPtr paragraph)
 {
-    if (!paragraph)
-        return;
+    if (!paragraph || Store::weight(*paragraph) > kPlacementBudget / 4)
+        return;  // a paragraph this large would push out most others, for one text
     Store& s = *m_store;
     const std::lock_guard lock(s.mutex);
     if (const auto found = s.index.find(key); found != s.index.end()) {

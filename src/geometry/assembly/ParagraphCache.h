@@ -29,7 +29,7 @@ public:
     static ParagraphCache& shared();
 
     PlacedParagraphPtr find(const QString& key);
-    // Replaces what the key had.
+    // Replaces what the key had. A paragraph of more than a quarter of the budget is not kept.
     void insert(const QString& key, PlacedParagraphPtr paragraph);
     void clear();
 
