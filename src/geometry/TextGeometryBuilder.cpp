@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 // A text is built a paragraph at a time: each paragraph is laid out and its lines placed once,
@@ -153,6 +154,9 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
     // Its first line's number, the line height, the alignment and the widest line's width say
     // where each of its lines is, as its text gives their widths.
     std::vector<PlacedParagraphPtr> placed(paragraphs.size());
+    // Paragraphs placed now and not kept (glyphs left out, or too large for the cache): their
+    // placements are moved into the geometry rather than copied.
+    std::vector<std::shared_ptr<PlacedParagraph>> unkept(paragraphs.size());
     LineAssembler assembler(shape, layouter.decoration(), cancel, failures);
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         checkCancelled();
@@ -181,9 +185,11 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
             fresh->placementCount += fresh->lines.back().placements.size();
         }
         // A paragraph with glyphs left out is built again next time, and says so again.
-        if (!hasSkips(*fresh)) {
+        if (!hasSkips(*fresh) && cache.admits(*fresh)) {
             cache.insert(paragraph.key, fresh);
             cache.insert(spotKey, fresh);
+        } else {
+            unkept[p] = fresh;
         }
         placed[p] = std::move(fresh);
     }
@@ -204,10 +210,23 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
     }
 
     TextGeometry geometry;
-    geometry.placements.reserve(placementCount);
+    if (!(placed.size() == 1 && unkept[0]))
+        geometry.placements.reserve(placementCount);
     for (std::size_t p = 0; p < placed.size(); ++p) {
         checkCancelled();
         const int start = static_cast<int>(paragraphs[p].text.data() - shape.text.constData());
+        if (unkept[p] && start == 0) {
+            for (PlacedLine& line : unkept[p]->lines) {
+                if (geometry.placements.empty())
+                    geometry.placements = std::move(line.placements);  // its buffer, not a second one
+                else
+                    std::move(line.placements.begin(), line.placements.end(), std::back_inserter(geometry.placements));
+                addBounds(geometry, line);
+                geometry.skippedCharacters.insert(geometry.skippedCharacters.end(), line.skippedCharacters.begin(),
+                                                  line.skippedCharacters.end());
+            }
+            continue;
+        }
         for (const PlacedLine& line : placed[p]->lines) {
             for (const GlyphPlacement& from : line.placements) {
                 GlyphPlacement placement = from;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -80,7 +81,7 @@ public:
     {
     }
 
-    TextGeometry build(const std::vector<LaidLine>& lines, const LineDecoration& decoration)
+    TextGeometry build(std::span<const LaidLine> lines, const LineDecoration& decoration)
     {
         collectItems(lines, decoration);
         placeGroups();
@@ -110,7 +111,7 @@ private:
         return m_known.emplace(id, std::move(entry)).first->second;
     }
 
-    void collectItems(const std::vector<LaidLine>& lines, const LineDecoration& d)
+    void collectItems(std::span<const LaidLine> lines, const LineDecoration& d)
     {
         std::size_t glyphs = 0;
         for (const LaidLine& line : lines) {
@@ -441,7 +442,7 @@ LineAssembler::~LineAssembler() = default;
 PlacedLine LineAssembler::assemble(QStringView paragraph, const LaidLine& line)
 {
     GeometryAssembler assembler(m_shape, paragraph.toString(), m_cancel, m_failures, *m_memo);
-    TextGeometry geometry = assembler.build({line}, m_decoration);
+    TextGeometry geometry = assembler.build(std::span<const LaidLine>(&line, 1), m_decoration);
     PlacedLine placed;
     placed.x = line.x;
     placed.baseline = line.baseline;

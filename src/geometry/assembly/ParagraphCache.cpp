@@ -26,6 +26,11 @@ ParagraphCache& ParagraphCache::shared()
     return cache;
 }
 
+bool ParagraphCache::admits(const PlacedParagraph& paragraph)
+{
+    return Store::weight(paragraph) <= kPlacementBudget / 4;
+}
+
 PlacedParagraphPtr ParagraphCache::find(const QString& key)
 {
     Store& s = *m_store;
@@ -39,8 +44,8 @@ PlacedParagraphPtr ParagraphCache::find(const QString& key)
 
 void ParagraphCache::insert(const QString& key, PlacedParagraphPtr paragraph)
 {
-    if (!paragraph || Store::weight(*paragraph) > kPlacementBudget / 4)
-        return;  // a paragraph this large would push out most others, for one text
+    if (!paragraph || !admits(*paragraph))
+        return;
     Store& s = *m_store;
     const std::lock_guard lock(s.mutex);
     if (const auto found = s.index.find(key); found != s.index.end()) {

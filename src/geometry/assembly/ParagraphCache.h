@@ -29,8 +29,11 @@ public:
     static ParagraphCache& shared();
 
     PlacedParagraphPtr find(const QString& key);
-    // Replaces what the key had. A paragraph of more than a quarter of the budget is not kept.
+    // Replaces what the key had; a paragraph the cache does not admit is not kept.
     void insert(const QString& key, PlacedParagraphPtr paragraph);
+    // Whether it would keep the paragraph: not one of more than a quarter of its budget, which
+    // would push out most others for one text.
+    static bool admits(const PlacedParagraph& paragraph);
     void clear();
 
     // Placements held; the least recently used paragraphs go past kPlacementBudget.
