@@ -13,11 +13,11 @@
 #include <limits>
 
 // A text is built a paragraph at a time: each paragraph is laid out and its lines placed once,
-// and kept (ParagraphCache) with where they were placed. A build takes the lines that are still
-// where they were as they are, and places the others again: a letter typed re-lays out and
-// re-places its paragraph only, while a new line moves the lines below it, and a change of the
-// widest line moves every line of a centred or right-aligned text (a glyph's offset is put on
-// the grid with its line's position, so a moved line is rounded anew). Where glyphs of two
+// and kept (ParagraphCache) with where they were placed. A build takes the paragraphs that are
+// still where they were as they are, and places the others again: a letter typed re-lays out
+// and re-places its paragraph only, while a new line moves the paragraphs below it, and a change
+// of the widest line moves every line of a centred or right-aligned text (a glyph's offset is
+// put on the grid with its line's position, so a moved line is rounded anew). Where glyphs of two
 // lines come close enough to touch (tight line spacing, tall marks), the whole text is grouped
 // at once instead, as such glyphs must merge; both ways give the same placements for lines
 // that do not touch.
@@ -217,11 +217,11 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
         const int start = static_cast<int>(paragraphs[p].text.data() - shape.text.constData());
         if (unkept[p] && start == 0) {
             for (PlacedLine& line : unkept[p]->lines) {
+                addBounds(geometry, line);
                 if (geometry.placements.empty())
                     geometry.placements = std::move(line.placements);  // its buffer, not a second one
                 else
                     std::move(line.placements.begin(), line.placements.end(), std::back_inserter(geometry.placements));
-                addBounds(geometry, line);
                 geometry.skippedCharacters.insert(geometry.skippedCharacters.end(), line.skippedCharacters.begin(),
                                                   line.skippedCharacters.end());
             }

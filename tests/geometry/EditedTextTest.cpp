@@ -217,5 +217,21 @@ TEST(EditedText, CacheStaysWithinItsBudget)
     EXPECT_EQ(differences(again, built), "");
 }
 
+// A paragraph too large for the cache is built all the same, alone (its placements handed over
+// whole) and after another paragraph.
+TEST(EditedText, ParagraphTooLargeToKeep)
+{
+    const Edit edit{"large", {}, {}};
+    QString large;
+    while (large.size() < 90000)
+        large += QStringLiteral("Wavy AVATAR boxes, quick brown fox. ");
+    for (const QString& text : {large, QStringLiteral("first\n") + large}) {
+        const TextShape shape = shapeOf(edit, text);
+        const TextGeometry built = buildTextGeometry(shape);
+        ASSERT_GT(built.placements.size(), ParagraphCache::kPlacementBudget / 4);
+        EXPECT_EQ(differences(built, wholeTextAssembly(shape)), "");
+    }
+}
+
 }  // namespace
 }  // namespace morvex::test
