@@ -76,8 +76,9 @@ class GeometryAssembler {
 public:
     GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
                       AssemblyMemo& memo)
-        : m_known(memo.known), m_contacts(memo.contacts), m_text(text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
-          m_failures(failures), m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+        : m_known(memo.known), m_contacts(memo.contacts), m_text(text), m_quality(shape.quality),
+          m_profile(shape.extrusionProfile()), m_cancel(cancel), m_failures(failures),
+          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
     }
 

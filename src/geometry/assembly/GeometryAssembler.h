@@ -2,7 +2,8 @@
 
 // A laid-out text to placed glyph meshes: its glyphs and bars become items on the page, items
 // that touch are grouped (Grouping) and each group is merged into one solid as far as a merge
-// may grow (MergeSize); meshes come from the shared GlyphMeshCache.
+// may grow (MergeSize); meshes come from the shared GlyphMeshCache. A whole text at once, or a
+// line at a time where lines do not touch.
 
 #include "geometry/BuildCancel.h"
 #include "geometry/TextGeometry.h"
@@ -11,10 +12,10 @@
 #include "geometry/layout/TextShape.h"
 
 #include <QStringView>
-#include <memory>
-#include <vector>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace morvex {
 
