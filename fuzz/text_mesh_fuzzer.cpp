@@ -18,6 +18,7 @@
 #include "TextFuzzInput.h"
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/layout/ShapeValidation.h"
 
@@ -229,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // installed fonts, which is not the geometry's cost: judge a second build, with Qt's
         // fonts found and every cache of ours emptied.
         GlyphMeshCache::shared().clear();
+        ParagraphCache::shared().clear();
         clearThreadTextCaches();
         cost = buildAndCheck(shape);
     }

@@ -3,6 +3,7 @@
 // the view would pay it. Inputs come from fuzz/text-corpus/ unless a directory is given with
 // --corpus=DIR.
 
+#include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/GeometryError.h"
 #include "TextFuzzInput.h"
@@ -32,6 +33,7 @@ void buildCold(benchmark::State& state, const QByteArray& input)
         state.PauseTiming();
         geometry = {};
         morvex::GlyphMeshCache::shared().clear();
+        morvex::ParagraphCache::shared().clear();
         morvex::clearThreadTextCaches();
         state.ResumeTiming();
         try {

@@ -2,6 +2,7 @@
 // one-character edit, a letter under 2,000 combining marks, 4,096 different ideographs, and a
 // 1 MB text.
 
+#include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
@@ -50,6 +51,7 @@ morvex::TextShape shapeOf(const QString& text)
 void emptyCaches()
 {
     morvex::GlyphMeshCache::shared().clear();
+    morvex::ParagraphCache::shared().clear();
     morvex::clearThreadTextCaches();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 
 namespace morvex {
@@ -25,17 +26,30 @@ void InstanceBatches::assign(const TextGeometry& geometry)
 {
     clear();
     std::unordered_map<const GlyphMesh*, std::size_t> batchOf;
+    // The batches of meshes met last, in front of the map: a long text places each mesh many
+    // times, and most look-ups end here.
+    struct Recent {
+        const GlyphMesh* mesh = nullptr;
+        std::size_t batch = 0;
+    };
+    std::array<Recent, 509> recent{};
     for (const GlyphPlacement& p : geometry.placements) {
-        if (!p.mesh || p.mesh->mesh.empty())
+        if (!p.mesh)
             continue;
-        auto [it, added] = batchOf.try_emplace(p.mesh.get(), m_batches.size());
-        if (added) {
-            Batch batch;
-            batch.mesh = p.mesh;
-            meshBounds(p.mesh->mesh, batch.boundsMin, batch.boundsMax);
-            m_batches.push_back(std::move(batch));
+        Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(p.mesh.get()) >> 4) % recent.size()];
+        if (slot.mesh != p.mesh.get()) {
+            if (p.mesh->mesh.empty())
+                continue;
+            auto [it, added] = batchOf.try_emplace(p.mesh.get(), m_batches.size());
+            if (added) {
+                Batch batch;
+                batch.mesh = p.mesh;
+                meshBounds(p.mesh->mesh, batch.boundsMin, batch.boundsMax);
+                m_batches.push_back(std::move(batch));
+            }
+            slot = {p.mesh.get(), it->second};
         }
-        Batch& batch = m_batches[it->second];
+        Batch& batch = m_batches[slot.batch];
         batch.offsets.push_back(static_cast<float>(p.dx));
         batch.offsets.push_back(static_cast<float>(p.dy));
 

@@ -1,3 +1,4 @@
+#include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
 #include "TestFonts.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -88,6 +89,7 @@ TEST(GlyphMeshCache, RepeatedGlyphsShareOneMeshAcrossBuildsAndThreads)
 TEST(GlyphMeshCache, ConcurrentBuildsAgree)
 {
     GlyphMeshCache::shared().clear();
+    ParagraphCache::shared().clear();  // or the texts' placed paragraphs would ask it nothing
     const QString texts[] = {QStringLiteral("Morvex ActiveX\rAVATAR"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd quartz \u4e2d"),
                              QStringLiteral("Typography e\u0301\u0301 fi")};
     std::vector<std::unique_ptr<QThread>> workers;

@@ -3,6 +3,7 @@
 // match the whole frame, two materials, and the context and cache that views share.
 // Needs an X display. Set MORVEX_SAVE_FRAMES=DIR to keep the frames as PNG files.
 
+#include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
 #include "support/PlacedGlyphs.h"
 #include "resources/record/SavedStateRecord.h"
@@ -313,7 +314,8 @@ TEST_F(TextRendererPlacementsTest, MeshCacheStaysWithinItsBudget)
     const std::size_t withBoth = cache.residentCount();
     EXPECT_EQ(withBoth, distinctMeshes(m_geometry) + distinctMeshes(other));
     other = TextGeometry{};
-    GlyphMeshCache::shared().clear(); // the builder's own cache holds them too
+    GlyphMeshCache::shared().clear(); // the builder's own caches hold them too
+    ParagraphCache::shared().clear();
     renderer.render(frame(), image);
     EXPECT_EQ(cache.residentCount(), distinctMeshes(m_geometry));
 }

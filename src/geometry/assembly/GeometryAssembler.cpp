@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -56,27 +57,43 @@ std::int64_t gridSteps(double v)
     return std::llround(v * kGridSteps);
 }
 
+struct KnownGlyph {
+    FilledRegionPtr region;
+    GlyphMeshPtr mesh;
+};
+
+}  // namespace
+
+// What a build learns about its glyphs: their fills and meshes, and which pairs touch.
+struct AssemblyMemo {
+    std::unordered_map<std::uint64_t, KnownGlyph> known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash> contacts;
+};
+
+namespace {
+
 class GeometryAssembler {
 public:
-    GeometryAssembler(const TextShape& shape, const BuildCancel& cancel, GlyphFailures failures)
-        : m_text(shape.text), m_quality(shape.quality), m_profile(shape.extrusionProfile()), m_cancel(cancel),
-          m_failures(failures), m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+    GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
+                      AssemblyMemo& memo)
+        : m_known(memo.known), m_contacts(memo.contacts), m_text(text), m_quality(shape.quality),
+          m_profile(shape.extrusionProfile()), m_cancel(cancel), m_failures(failures),
+          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
     }
 
-    TextGeometry build(const TextLayout& layout)
+    TextGeometry build(std::span<const LaidLine> lines, const LineDecoration& decoration)
     {
-        collectItems(layout);
+        collectItems(lines, decoration);
         placeGroups();
         return std::move(m_geometry);
     }
 
-private:
-    struct KnownGlyph {
-        FilledRegionPtr region;
-        GlyphMeshPtr mesh;
-    };
+    // Lowest and highest outline point of every glyph and bar collected, em.
+    double bottom() const { return m_bottom; }
+    double top() const { return m_top; }
 
+private:
     void checkCancelled() const
     {
         if (m_cancel.requested())
@@ -95,17 +112,17 @@ private:
         return m_known.emplace(id, std::move(entry)).first->second;
     }
 
-    void collectItems(const TextLayout& layout)
+    void collectItems(std::span<const LaidLine> lines, const LineDecoration& d)
     {
         std::size_t glyphs = 0;
-        for (const LaidLine& line : layout.lines) {
+        for (const LaidLine& line : lines) {
             for (const GlyphRun& run : line.runs)
                 glyphs += run.glyphs.size();
         }
         const std::size_t bars = (m_underline ? 1 : 0) + (m_strike ? 1 : 0);
-        m_items.reserve(glyphs + bars * layout.lines.size());
+        m_items.reserve(glyphs + bars * lines.size());
         m_geometry.placements.reserve(m_items.capacity());
-        for (const LaidLine& line : layout.lines) {
+        for (const LaidLine& line : lines) {
             checkCancelled();
             for (const GlyphRun& run : line.runs) {
                 for (const LaidGlyph& g : run.glyphs) {
@@ -124,11 +141,14 @@ private:
                     m_items.push_back(std::move(item));
                 }
             }
-            const LineDecoration& d = layout.decoration;
             if (m_underline)
                 addBar(line, line.baseline + d.underlineCentre, d.underlineThickness);
             if (m_strike)
                 addBar(line, line.baseline + d.strikeCentre, d.strikeThickness);
+        }
+        for (const PageItem& item : m_items) {
+            m_bottom = std::min(m_bottom, item.bottom());
+            m_top = std::max(m_top, item.top());
         }
     }
 
@@ -386,6 +406,8 @@ private:
         m_geometry.placements.push_back(std::move(placement));
     }
 
+    std::unordered_map<std::uint64_t, KnownGlyph>& m_known;
+    std::unordered_map<ContactKey, bool, ContactKeyHash>& m_contacts;
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     QString m_text;
     int m_quality = 5;
@@ -395,9 +417,9 @@ private:
     bool m_underline = false;
     bool m_strike = false;
     std::vector<PageItem> m_items;
-    std::unordered_map<std::uint64_t, KnownGlyph> m_known;
-    std::unordered_map<ContactKey, bool, ContactKeyHash> m_contacts;
     TextGeometry m_geometry;
+    double m_bottom = std::numeric_limits<double>::infinity();
+    double m_top = -std::numeric_limits<double>::infinity();
 };
 
 }  // namespace
@@ -405,7 +427,34 @@ private:
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures)
 {
-    return GeometryAssembler(shape, cancel, failures).build(layout);
+    AssemblyMemo memo;
+    return GeometryAssembler(shape, shape.text, cancel, failures, memo).build(layout.lines, layout.decoration);
+}
+
+LineAssembler::LineAssembler(const TextShape& shape, const LineDecoration& decoration, const BuildCancel& cancel,
+                             GlyphFailures failures)
+    : m_shape(shape), m_decoration(decoration), m_cancel(cancel), m_failures(failures),
+      m_memo(std::make_unique<AssemblyMemo>())
+{
+}
+
+LineAssembler::~LineAssembler() = default;
+
+PlacedLine LineAssembler::assemble(QStringView paragraph, const LaidLine& line)
+{
+    GeometryAssembler assembler(m_shape, paragraph.toString(), m_cancel, m_failures, *m_memo);
+    TextGeometry geometry = assembler.build(std::span<const LaidLine>(&line, 1), m_decoration);
+    PlacedLine placed;
+    placed.x = line.x;
+    placed.baseline = line.baseline;
+    placed.width = line.width;
+    placed.bottom = assembler.bottom();
+    placed.top = assembler.top();
+    placed.boundsMin = geometry.boundsMin;
+    placed.boundsMax = geometry.boundsMax;
+    placed.placements = std::move(geometry.placements);
+    placed.skippedCharacters = std::move(geometry.skippedCharacters);
+    return placed;
 }
 
 }  // namespace morvex

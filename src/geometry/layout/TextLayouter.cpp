@@ -84,7 +84,7 @@ LaidLine layOutLine(QStringView text, int firstCharacter, Direction forced, int 
     return line;
 }
 
-QString cacheKeyPrefix(const LayoutFaces& faces, double letterSpacing)
+QString layoutKeyPrefix(const LayoutFaces& faces, double letterSpacing)
 {
     QString prefix = faces.font ? faces.font->key() : QStringLiteral("face:%1").arg(faceIdOf(faces.primary));
     prefix += QStringLiteral("|%1|").arg(letterSpacing, 0, 'g', 17);
@@ -109,62 +109,83 @@ void splitLines(QStringView text, std::vector<QStringView>& lines)
     lines.push_back(text.mid(start));
 }
 
-TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)
+ParagraphLayouter::ParagraphLayouter(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)
+    : m_sized(faces), m_ctx(std::make_unique<LayoutContext>())
 {
     validateShape(shape, "layOutText");
     if (!faces.primary.isValid())
         throw GeometryError("layOutText: the primary face is not valid");
 
-    LayoutContext ctx;
-    ctx.faces = &faces;
+    LayoutContext& ctx = *m_ctx;
     ctx.cancel = cancel;
     ctx.letterSpacing = shape.letterSpacing;
-    LayoutFaces sized = faces;
-    if (sized.primary.pixelSize() != kOutlinePixelSize)
-        sized.primary.setPixelSize(kOutlinePixelSize);
-    ctx.faces = &sized;
-    if (sized.font) {
-        ctx.spacedFont = *sized.font;
+    if (m_sized.primary.pixelSize() != kOutlinePixelSize)
+        m_sized.primary.setPixelSize(kOutlinePixelSize);
+    ctx.faces = &m_sized;
+    if (m_sized.font) {
+        ctx.spacedFont = *m_sized.font;
         ctx.spacedFont.setPixelSize(static_cast<int>(kOutlinePixelSize));
         ctx.spacedFont.setLetterSpacing(QFont::AbsoluteSpacing, shape.letterSpacing * kOutlinePixelSize);
     }
-    ctx.cacheKeyPrefix = cacheKeyPrefix(sized, shape.letterSpacing);
+    ctx.cacheKeyPrefix = layoutKeyPrefix(m_sized, shape.letterSpacing);
 
-    const QRawFont& primary = sized.primary;
-    TextLayout layout;
+    const QRawFont& primary = m_sized.primary;
     const double emScale = 1.0 / primary.pixelSize();
-    layout.lineHeight = (primary.ascent() + primary.descent() + primary.leading()) * emScale * shape.lineSpacing;
-    layout.decoration = decorationOf(primary, emScale);
+    m_lineHeight = (primary.ascent() + primary.descent() + primary.leading()) * emScale * shape.lineSpacing;
+    m_decoration = decorationOf(primary, emScale);
+    m_wrapWidth = std::min(shape.wrapWidth, kMaxWrapWidth);
+}
 
-    std::vector<QStringView> paragraphs;
-    splitLines(shape.text, paragraphs);
-    const double wrapWidth = std::min(shape.wrapWidth, kMaxWrapWidth);
-    for (QStringView paragraph : paragraphs) {
-        ctx.checkCancelled();
-        const int offset = static_cast<int>(paragraph.data() - shape.text.constData());
-        const int direction = paragraph.isRightToLeft() ? -1 : 1;
-        if (wrapWidth <= 0.0 || paragraph.isEmpty()) {
-            layout.lines.push_back(layOutLine(paragraph, offset, Direction::Auto, direction, ctx));
-            continue;
-        }
-        const Direction forced = direction < 0 ? Direction::RightToLeft : Direction::LeftToRight;
-        for (const auto& [start, length] : wrapParagraph(paragraph, forced, wrapWidth, ctx)) {
-            ctx.checkCancelled();
-            layout.lines.push_back(layOutLine(paragraph.mid(start, length), offset + start, forced, direction, ctx));
-        }
+ParagraphLayouter::~ParagraphLayouter() = default;
+
+const QString& ParagraphLayouter::cacheKeyPrefix() const
+{
+    return m_ctx->cacheKeyPrefix;
+}
+
+void ParagraphLayouter::layOut(QStringView paragraph, int offset, std::vector<LaidLine>& lines) const
+{
+    const LayoutContext& ctx = *m_ctx;
+    ctx.checkCancelled();
+    const int direction = paragraph.isRightToLeft() ? -1 : 1;
+    if (m_wrapWidth <= 0.0 || paragraph.isEmpty()) {
+        lines.push_back(layOutLine(paragraph, offset, Direction::Auto, direction, ctx));
+        return;
     }
+    const Direction forced = direction < 0 ? Direction::RightToLeft : Direction::LeftToRight;
+    for (const auto& [start, length] : wrapParagraph(paragraph, forced, m_wrapWidth, ctx)) {
+        ctx.checkCancelled();
+        lines.push_back(layOutLine(paragraph.mid(start, length), offset + start, forced, direction, ctx));
+    }
+}
 
+void placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment)
+{
     double blockWidth = 0.0;
-    for (const LaidLine& line : layout.lines)
+    for (const LaidLine& line : lines)
         blockWidth = std::max(blockWidth, line.width);
-    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-        LaidLine& line = layout.lines[i];
-        line.baseline = -static_cast<double>(i) * layout.lineHeight;
-        if (shape.alignment == TextAlignment::Center)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        LaidLine& line = lines[i];
+        line.baseline = -static_cast<double>(i) * lineHeight;
+        line.x = 0.0;
+        if (alignment == TextAlignment::Center)
             line.x = 0.5 * (blockWidth - line.width);
-        else if (shape.alignment == TextAlignment::Right)
+        else if (alignment == TextAlignment::Right)
             line.x = blockWidth - line.width;
     }
+}
+
+TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)
+{
+    const ParagraphLayouter layouter(shape, faces, cancel);
+    TextLayout layout;
+    layout.lineHeight = layouter.lineHeight();
+    layout.decoration = layouter.decoration();
+    std::vector<QStringView> paragraphs;
+    splitLines(shape.text, paragraphs);
+    for (QStringView paragraph : paragraphs)
+        layouter.layOut(paragraph, static_cast<int>(paragraph.data() - shape.text.constData()), layout.lines);
+    placeLines(layout.lines, layout.lineHeight, shape.alignment);
     return layout;
 }
 

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,38 @@ struct LayoutFaces {
 // Lays the text out. Checks `cancel` between lines and pieces of long lines and throws
 // BuildCancelledError when it is set. Safe on any thread; needs a QGuiApplication.
 TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel = {});
+
+struct LayoutContext;
+
+// One build's layout, a paragraph at a time: what layOutText does, for a builder that lays out
+// only the paragraphs it has not laid out before. Same checks and errors as layOutText.
+class ParagraphLayouter {
+public:
+    ParagraphLayouter(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel);
+    ~ParagraphLayouter();
+    ParagraphLayouter(const ParagraphLayouter&) = delete;
+    ParagraphLayouter& operator=(const ParagraphLayouter&) = delete;
+
+    double lineHeight() const { return m_lineHeight; }
+    const LineDecoration& decoration() const { return m_decoration; }
+    // Names the faces and the letter spacing: equal prefixes shape equal text alike.
+    const QString& cacheKeyPrefix() const;
+
+    // Appends the lines of `paragraph` (text between line breaks), which starts at `offset` of
+    // the text; their x and baseline are left at 0.
+    void layOut(QStringView paragraph, int offset, std::vector<LaidLine>& lines) const;
+
+private:
+    LayoutFaces m_sized;
+    std::unique_ptr<LayoutContext> m_ctx;
+    double m_wrapWidth = 0.0;
+    double m_lineHeight = 0.0;
+    LineDecoration m_decoration;
+};
+
+// Gives each line its baseline (the first at 0, then a line height apart) and its x as the
+// alignment puts it within the widest line.
+void placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment);
 
 // Splits at CR, LF, CR LF, U+2028 and U+2029; `lines` gets one entry per line, empty ones too.
 void splitLines(QStringView text, std::vector<QStringView>& lines);
