@@ -9,8 +9,8 @@
 //
 // Every property has a getter, a setter (a public slot) and a NOTIFY signal <name>Changed that
 // fires exactly once for each real change, whoever made it; writing the value a property
-// already has emits nothing and draws nothing. A change draws at most one new frame, at the
-// next paint. Setters never throw: a refused value leaves the property as it was and logs a
+// already has emits nothing and draws nothing. Changes made together draw one new frame.
+// Setters never throw: a refused value leaves the property as it was and logs a
 // warning in the logging category "morvex.view". Lengths are in em (the font's height).
 //
 // Refused values:
@@ -32,8 +32,14 @@
 // text, lighting, transparent, fit, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
 //
-// Long texts: a text of up to a couple of hundred characters is laid out and built at the
-// next paint, so that frame shows it. A longer one is built on Qt's global thread pool: the
+// Frames: every view of the process draws on one render thread. A change hands it the frame
+// once the write is complete, and the view shows the frame when it is back; the GUI thread never
+// waits for the GL driver while the view animates, and keeps running while frames are drawn. A
+// paint waits only when the view has no frame of the part that shows (its first paint, a new
+// size, a scrolled viewport). renderedImage() always waits for the frame of the current values.
+//
+// Long texts: a text of up to a couple of hundred characters is laid out and built before its
+// frame is handed over, so that frame shows it. A longer one is built on Qt's global thread pool: the
 // view keeps showing its last complete frame (never half a text), a newer change drops a
 // build that has gone stale, and the new text appears in one frame once it is built.
 // renderedImage() waits for it. A text longer than the builder takes (2 Mi UTF-16 units) is
@@ -157,10 +163,11 @@ public:
     QString openGLProblem() const;
     // The face the letters are drawn in: the font's, or the one that stands in for it.
     QString faceName() const;
-    // The current frame at device pixels, drawn first if anything visible changed; null
-    // without OpenGL.
+    // The frame of the current values at device pixels, waiting for the render thread to draw it
+    // if anything visible changed; null without OpenGL.
     QImage renderedImage();
-    // Frames drawn so far.
+    // Frames drawn so far (taken back from the render thread; a frame overtaken by a newer one
+    // before it was drawn is not drawn at all).
     std::uint64_t frameCount() const noexcept;
     // Triangles and vertices of the geometry drawn (0 before the first frame).
     std::size_t triangleCount() const;

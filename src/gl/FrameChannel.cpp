@@ -23,11 +23,12 @@ std::uint64_t FrameChannel::submit(FrameRequest request)
         serial = ++m_lastSerial;
         if (m_closed || m_ended) {
             // Answered at once: nothing will draw it.
-            FinishedFrame answer = m_finished;
+            FinishedFrame answer;
             answer.serial = serial;
-            if (answer.status == FinishedFrame::Status::Drawn)
-                answer.status = FinishedFrame::Status::NoOpenGL;
-            m_finished = answer;
+            answer.status = FinishedFrame::Status::NoOpenGL;
+            answer.problem = m_failure.isEmpty() ? QStringLiteral("the view's frames have ended") : m_failure;
+            m_finished = std::move(answer);
+            m_taken = false;
             m_finishedChanged.notify_all();
             return serial;
         }
@@ -42,15 +43,23 @@ FinishedFrame FrameChannel::newest()
 {
     std::lock_guard lock(m_mutex);
     m_noticePending = false;
+    m_taken = true;
     return m_finished;
 }
 
 FinishedFrame FrameChannel::waitFor(std::uint64_t serial)
 {
     std::unique_lock lock(m_mutex);
-    m_finishedChanged.wait(lock, [&] { return m_finished.serial >= serial || m_closed; });
+    m_finishedChanged.wait(lock, [&] { return m_finished.serial >= serial || m_closed || m_ended; });
     m_noticePending = false;
+    m_taken = true;
     return m_finished;
+}
+
+bool FrameChannel::ended() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ended;
 }
 
 bool FrameChannel::busy() const
@@ -75,12 +84,23 @@ void FrameChannel::close()
 
 void FrameChannel::publish(FinishedFrame frame)
 {
+    using Status = FinishedFrame::Status;
     std::lock_guard lock(m_mutex);
     if (frame.serial < m_finished.serial)
         return;
-    if (frame.status == FinishedFrame::Status::NoOpenGL)
+    if (frame.status == Status::NoOpenGL) {
         m_ended = true;
+        m_failure = frame.problem;
+        frame.serial = m_lastSerial; // answers every wait: nothing more will be drawn
+        m_pending.reset();
+    }
+    // What changed since the frame the view took last, when it has not taken this channel's last.
+    if (!m_taken && frame.status == Status::Drawn)
+        frame.changed = m_finished.status == Status::Drawn && m_finished.rect == frame.rect
+                            ? frame.changed.united(m_finished.changed)
+                            : frame.rect;
     m_finished = std::move(frame);
+    m_taken = false;
     m_finishedChanged.notify_all();
     if (m_notice && !m_noticePending) {
         m_noticePending = true;
@@ -112,7 +132,7 @@ bool FrameChannel::beginPending(const QString& threadFailure)
         shutDown(QString());
         return false;
     }
-    if (!request)
+    if (!request || ended())
         return false;
     if (!threadFailure.isEmpty()) {
         fail(serial, threadFailure);

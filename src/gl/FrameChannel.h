@@ -34,7 +34,8 @@ public:
     // The view's side.
     // Hands over a frame; returns its serial (increasing from 1).
     std::uint64_t submit(FrameRequest request);
-    // The newest finished frame (serial 0 before the first).
+    // The newest finished frame (serial 0 before the first). Its `changed` covers every frame
+    // finished since the one returned last, so a view that skipped some still paints all it must.
     FinishedFrame newest();
     // Blocks until the frame `serial`, or a newer one, is finished; returns the newest.
     FinishedFrame waitFor(std::uint64_t serial);
@@ -56,6 +57,7 @@ public:
 
 private:
     void publish(FinishedFrame frame);
+    bool ended() const;
     void fail(std::uint64_t serial, const QString& why);
 
     RenderThread& m_thread;
@@ -64,6 +66,8 @@ private:
     std::condition_variable m_finishedChanged;
     FrameNotice* m_notice = nullptr; // null once closed
     bool m_noticePending = false;
+    bool m_taken = true;  // the view has had m_finished (newest() or waitFor() returned it)
+    QString m_failure;    // why OpenGL failed, once m_ended is set by a failure
     bool m_closed = false;
     bool m_ended = false; // no more frames: the thread stopped or OpenGL failed
     std::optional<FrameRequest> m_pending;

@@ -37,8 +37,11 @@ RenderThread::RenderThread()
 {
     // Throws when there can be no OpenGL at all; the context itself is made on the thread.
     m_surface = RenderContext::makeSurface();
-    if (!QOpenGLContext::supportsThreadedOpenGL())
-        return; // frames are drawn where they are submitted
+    if (!QOpenGLContext::supportsThreadedOpenGL() || qEnvironmentVariableIsSet(kNoThreadVariable)) {
+        // Frames are drawn where they are submitted, with that thread's own context and surface.
+        m_surface.reset();
+        return;
+    }
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("morvex render"));
     {

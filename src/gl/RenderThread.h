@@ -26,6 +26,10 @@ class RenderContext;
 
 class RenderThread {
 public:
+    // Set (to anything) in the environment, it makes views draw on the application's thread, as
+    // where the platform cannot use OpenGL from another thread: for checking that way.
+    static constexpr const char* kNoThreadVariable = "MORVEX_NO_RENDER_THREAD";
+
     // The process's render thread, started on first use; it stops when the last holder lets it
     // go, or when the application object is destroyed. Only on the application's thread. Throws
     // OpenGLUnavailableError when there can be no OpenGL (no QGuiApplication, turned off).

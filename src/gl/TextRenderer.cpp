@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace morvex::gl {
 
@@ -194,11 +195,18 @@ QImage TextRenderer::finishFrame()
                         last.constScanLine(y) + static_cast<std::size_t>(changed.left()) * 4, rowBytes);
     }
     try {
+        // A QImage that cannot get its memory is null rather than throwing: said here, before
+        // any pixel is copied into it (bits() also makes it the renderer's own).
+        if (next.isNull() || !next.bits())
+            throw std::bad_alloc();
         m_readback->finishInto(next);
     } catch (...) {
+        // Whatever else was under way is dropped with it: the next frame is drawn whole.
         m_begun.clear();
         m_begunSize = QSize();
         m_frames = {};
+        m_lastBackground.reset();
+        m_readback->reset();
         throw;
     }
     next.setDevicePixelRatio(frame.devicePixelRatio);

@@ -77,6 +77,7 @@ bool TextViewPrivate::ensureRenderer()
     m_probeSerial = submitFrame(QRect());
     const gl::FinishedFrame answer = m_channel->waitFor(m_probeSerial);
     m_submitted.clear();
+    setDrawing(m_frameScheduled);
     if (answer.status == gl::FinishedFrame::Status::NoOpenGL && answer.serial == m_probeSerial) {
         giveUpOpenGL(answer.problem);
         return false;

@@ -118,6 +118,40 @@ TEST_F(RenderThreadTest, TheNewestRequestWinsAndEveryWaitIsAnswered)
     channel->close();
 }
 
+// The box of the pixels that differ between two frames.
+QRect differingBox(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(RenderThreadTest, AViewThatSkipsFramesIsToldAllThatChangedSinceItsOwn)
+{
+    gl::FrameNotice notice([] {});
+    const std::shared_ptr<FrameChannel> channel = m_thread->open(&notice);
+    const FinishedFrame held = channel->waitFor(channel->submit(request()));
+    // Two frames finish before the view takes the newest: the text moved right, then further.
+    for (const double x : {0.8, 1.6}) {
+        m_properties.set(Property::PositionX, Variant::real(x));
+        const std::uint64_t serial = channel->submit(request());
+        while (channel->busy())
+            QThread::msleep(2);
+        ASSERT_GE(serial, 2u);
+    }
+    const FinishedFrame newest = channel->newest();
+    ASSERT_EQ(newest.status, FinishedFrame::Status::Drawn);
+    const QRect differing = differingBox(held.image, newest.image);
+    ASSERT_FALSE(differing.isEmpty());
+    EXPECT_TRUE(newest.changed.contains(differing))
+        << "changed " << newest.changed.x() << "," << newest.changed.y() << " " << newest.changed.width() << "x"
+        << newest.changed.height() << " misses pixels that differ from the frame the view holds";
+    channel->close();
+}
+
 TEST_F(RenderThreadTest, DrawsWhileTheApplicationThreadIsBusy)
 {
     int notices = 0;
