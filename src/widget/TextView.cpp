@@ -42,7 +42,7 @@ TextView::TextView(QWidget* parent) : QWidget(parent), d(std::make_unique<TextVi
 
 TextView::~TextView() = default;
 
-QString TextView::text() const { return QString::fromStdU16String(d->properties().text()); }
+QString TextView::text() const { return d->qtText(); }
 QFont TextView::font() const { return qtFont(d->properties().font()); }
 double TextView::extrusion() const { return d->properties().number(Property::Extrusion); }
 QColor TextView::foregroundColor() const { return qtColor(d->properties().color(Property::ForeColor)); }
@@ -75,7 +75,7 @@ QColor TextView::sideColor() const
 
 void TextView::setText(const QString& text)
 {
-    d->write("text", Property::Text, Variant::string(text.toStdU16String()));
+    d->setQtText(text);
 }
 
 void TextView::setFont(const QFont& font)

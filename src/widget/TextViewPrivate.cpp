@@ -89,9 +89,26 @@ bool TextViewPrivate::showsInFrame(Property property) const
     }
 }
 
+QString TextViewPrivate::qtText() const
+{
+    return m_qtTextCurrent ? m_qtText : QString::fromStdU16String(m_properties.text());
+}
+
+void TextViewPrivate::setQtText(const QString& text)
+{
+    m_qtText = text;
+    m_takingQtText = true;
+    write("text", Property::Text, Variant::string(text.toStdU16String()));
+    m_takingQtText = false;
+    if (!m_qtTextCurrent)
+        m_qtText = QString(); // refused, or the text set another way is the same
+}
+
 void TextViewPrivate::propertyChanged(Property property)
 {
     m_unannounced.set(static_cast<std::size_t>(property));
+    if (property == Property::Text)
+        m_qtTextCurrent = m_takingQtText;
     if (property == Property::Picture)
         m_pictureStale = true;
     if (property == Property::Transparent)

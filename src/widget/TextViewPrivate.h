@@ -77,6 +77,10 @@ public:
     }
     void writeVector(const char* qtName, Property x, const QVector3D& v);
     QVector3D vector(Property x) const;
+    // The text as a QString: while it is what setText was given, that string itself (shared), so
+    // that a long text is not converted again for its signal and its build.
+    QString qtText() const;
+    void setQtText(const QString& text);
 
     // Frames and painting (ViewFrames.cpp).
     // Opens the view's channel to the render thread; the first time, waits for it to say whether
@@ -188,6 +192,9 @@ private:
     int m_writeDepth = 0;
     bool m_meshStale = true;
     bool m_pictureStale = true;
+    QString m_qtText;             // the text setText was given last
+    bool m_qtTextCurrent = false; // while it is the text
+    bool m_takingQtText = false;  // setText's write is under way
 };
 
 template <typename MakeValues>

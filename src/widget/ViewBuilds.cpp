@@ -50,7 +50,7 @@ void TextViewPrivate::updateGeometry(bool waitForText)
         takeOutcome(build->wait());
         return;
     }
-    TextShape shape = viewTextShape(m_properties);
+    TextShape shape = viewTextShape(m_properties, qtText());
     if (!waitForText && buildsInBackground(shape)) {
         startBuild(std::move(shape));
         return;

@@ -8,9 +8,14 @@ namespace morvex {
 
 TextShape viewTextShape(const TextViewProperties& properties)
 {
+    return viewTextShape(properties, QString::fromStdU16String(properties.text()));
+}
+
+TextShape viewTextShape(const TextViewProperties& properties, QString text)
+{
     const FontObject& font = properties.font();
     TextShape shape;
-    shape.text = QString::fromStdU16String(properties.text());
+    shape.text = std::move(text);
     shape.font.family = QString::fromStdU16String(font.name);
     shape.font.weight = font.weight;
     shape.font.italic = font.italic;

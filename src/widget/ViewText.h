@@ -16,6 +16,8 @@
 namespace morvex {
 
 TextShape viewTextShape(const TextViewProperties& properties);
+// The same with the properties' text already as a QString (a long text is not converted again).
+TextShape viewTextShape(const TextViewProperties& properties, QString text);
 
 // Empty when no installed font can draw text.
 QString drawnFaceName(const TextViewProperties& properties);
