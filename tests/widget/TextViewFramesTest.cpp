@@ -13,10 +13,12 @@
 #include "widget/WidgetStacking.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace morvex {
@@ -113,6 +115,37 @@ TEST_F(TextViewFramesTest, MeshIsRebuiltOnlyForShapeChanges)
     viewControl(m_view).setProperty(dispid::AngleY, Variant::real(45.0));
     settle();
     EXPECT_EQ(m_view.triangleCount(), oneLine);
+}
+
+// Frames come back from the render thread and only what changed is painted again, over frames the
+// view may have skipped: once the text stops, the screen must show exactly the frame of its last
+// values, with nothing of the letters' earlier places left.
+TEST_F(TextViewFramesTest, AfterMovingFastTheScreenShowsTheLastFrameExactly)
+{
+    TextView view;
+    test::setUpDesignView(view);
+    view.resize(640, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    settle();
+    // Changes faster than frames are drawn: shrinking, turning and moving, so old places stick out.
+    for (int i = 1; i <= 60; ++i) {
+        view.setRotation(QVector3D(0, 7.0f * i, 3.0f * i));
+        view.setPosition(QVector3D(std::sin(i * 0.3f), std::cos(i * 0.2f) * 0.5f, -5.0f - 0.05f * i));
+        QCoreApplication::processEvents();
+    }
+    settle();
+    const QImage expected = view.renderedImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = view.screen()
+                             ->grabWindow(view.winId(), 0, 0, view.width(), view.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(TextViewFramesTest, IdleViewDrawsNothing)
