@@ -10,6 +10,8 @@
 //   scripts/with-display.sh --screen 2048x1152x24 build/bench/widget/morvex-bench-animation
 //       [--seconds S] [WxH ...]          (default 313x265 and 1920x1080, 5 s each)
 
+#include "support/ThreadCpu.h"
+
 #include <morvex/TextView.h>
 
 #include <QApplication>
@@ -22,19 +24,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using morvex::test::threadCpuMilliseconds;
 
 // Calls `after` once each paint of the view is done.
 class AfterPaint : public QObject {
@@ -101,7 +97,7 @@ Result animate(morvex::TextView& view, bool fast, bool watch, int seconds)
     }
 
     const std::uint64_t framesBefore = view.frameCount();
-    const double cpuBefore = threadCpuMs();
+    const double cpuBefore = threadCpuMilliseconds();
     clock.start();
     if (watch)
         watcher.start();
@@ -114,7 +110,7 @@ Result animate(morvex::TextView& view, bool fast, bool watch, int seconds)
     driver.stop();
     watcher.stop();
     const double elapsedS = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const double cpu = threadCpuMs() - cpuBefore;
+    const double cpu = threadCpuMilliseconds() - cpuBefore;
     const auto frames = static_cast<double>(view.frameCount() - framesBefore);
     afterPaint.reset();
     result.longestLateMs = static_cast<double>(longestLateNs) / 1e6;

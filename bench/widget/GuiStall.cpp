@@ -6,6 +6,7 @@
 //   scripts/with-display.sh build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
 
 #include "support/ProcessMemory.h"
+#include "support/ThreadCpu.h"
 
 #include <morvex/TextView.h>
 
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -33,15 +33,6 @@ QString longText(int characters)
     }
     text.truncate(characters);
     return text;
-}
-
-// CPU time of the calling thread: a gap between two ticks that the GUI thread spent working,
-// rather than waiting for a core on a loaded machine.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -69,14 +60,14 @@ int main(int argc, char* argv[])
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;
-        double lastCpu = threadCpuMs();
+        double lastCpu = morvex::test::threadCpuMilliseconds();
         double longestCpu = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            const double cpu = threadCpuMs();
+            const double cpu = morvex::test::threadCpuMilliseconds();
             longest = std::max(longest, now - last);
             longestCpu = std::max(longestCpu, cpu - lastCpu);
             last = now;
@@ -84,7 +75,7 @@ int main(int argc, char* argv[])
         });
         const QString text = longText(characters);
         clock.start();
-        lastCpu = threadCpuMs();
+        lastCpu = morvex::test::threadCpuMilliseconds();
         ticker.start();
         view.setText(text);
         // The text is on screen once a frame has been drawn with a new geometry.
@@ -93,7 +84,7 @@ int main(int argc, char* argv[])
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const qint64 shown = clock.elapsed();
         const qint64 gap = std::max(longest, shown - last);
-        longestCpu = std::max(longestCpu, threadCpuMs() - lastCpu);
+        longestCpu = std::max(longestCpu, morvex::test::threadCpuMilliseconds() - lastCpu);
         ticker.stop();
         std::printf("%12d %18lld %18.1f %18lld %14zu %12.1f\n", characters, static_cast<long long>(gap), longestCpu,
                     static_cast<long long>(shown), view.triangleCount(),
