@@ -39,6 +39,14 @@ std::uint64_t FrameChannel::submit(FrameRequest request)
     return serial;
 }
 
+FinishedFrame FrameChannel::probe(int samples)
+{
+    FrameRequest request;
+    request.geometry = std::make_shared<const TextGeometry>();
+    request.samples = samples;
+    return waitFor(submit(std::move(request)));
+}
+
 FinishedFrame FrameChannel::newest()
 {
     std::lock_guard lock(m_mutex);

@@ -39,6 +39,9 @@ public:
     FinishedFrame newest();
     // Blocks until the frame `serial`, or a newer one, is finished; returns the newest.
     FinishedFrame waitFor(std::uint64_t serial);
+    // Makes the renderer for `samples` now, with a frame of nothing, and waits for it: the answer
+    // says NoOpenGL, and why, when OpenGL cannot be used here. Frames submitted later are newer.
+    FinishedFrame probe(int samples);
     // Whether a submitted frame has not finished yet.
     bool busy() const;
     // No more frames or notices; the render thread lets the renderer go. Call before the

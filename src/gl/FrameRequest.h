@@ -28,6 +28,12 @@ struct OwnedPicture {
     PicturePixels view() const { return {width, height, pixels.empty() ? nullptr : pixels.data()}; }
 };
 
+// Samples per pixel for a view's antialiasing value: none is one sample.
+inline int samplesPerPixel(int antialiasing)
+{
+    return antialiasing > 1 ? antialiasing : 1;
+}
+
 struct FrameRequest {
     FrameSettings settings;                         // of the whole frame
     QRect visibleRect;                              // the part to draw (device pixels); empty: none

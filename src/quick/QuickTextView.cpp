@@ -211,12 +211,9 @@ bool QuickTextView::ensureRenderer()
     try {
         m_renderThread = gl::RenderThread::instance();
         m_channel = m_renderThread->open(m_frameReceiver.get());
-        // A frame of nothing makes the renderer: whether OpenGL works is known once it is back.
-        gl::FrameRequest probe;
-        probe.geometry = m_geometry;
-        probe.samples = std::max(1, m_face.properties().integer(Property::Antialiasing));
-        m_adopted = m_submitted = m_channel->submit(std::move(probe));
-        const gl::FinishedFrame answer = m_channel->waitFor(m_submitted);
+        const gl::FinishedFrame answer =
+            m_channel->probe(gl::samplesPerPixel(m_face.properties().integer(Property::Antialiasing)));
+        m_adopted = m_submitted = answer.serial;
         if (answer.status != gl::FinishedFrame::Status::NoOpenGL)
             return true;
         why = answer.problem;
@@ -338,7 +335,7 @@ void QuickTextView::updatePolish()
     request.batches = m_batches;
     request.geometryVersion = m_geometryVersion;
     request.pictureVersion = 1; // the item has no background picture
-    request.samples = std::max(1, m_face.properties().integer(Property::Antialiasing));
+    request.samples = gl::samplesPerPixel(m_face.properties().integer(Property::Antialiasing));
     // Drawn on the render thread; adoptNewest takes it when it is back.
     m_submitted = m_channel->submit(std::move(request));
     m_frameStale = false;

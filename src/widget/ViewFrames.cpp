@@ -73,12 +73,10 @@ bool TextViewPrivate::ensureRenderer()
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));
         return false;
     }
-    // A frame of nothing makes the renderer: whether OpenGL works is known once it is back.
-    m_probeSerial = submitFrame(QRect());
-    const gl::FinishedFrame answer = m_channel->waitFor(m_probeSerial);
-    m_submitted.clear();
-    setDrawing(m_frameScheduled);
-    if (answer.status == gl::FinishedFrame::Status::NoOpenGL && answer.serial == m_probeSerial) {
+    const gl::FinishedFrame answer =
+        m_channel->probe(gl::samplesPerPixel(m_properties.integer(Property::Antialiasing)));
+    m_probeSerial = answer.serial;
+    if (answer.status == gl::FinishedFrame::Status::NoOpenGL) {
         giveUpOpenGL(answer.problem);
         return false;
     }
@@ -150,7 +148,7 @@ std::uint64_t TextViewPrivate::submitFrame(QRect wanted)
     }
     request.picture = m_picture;
     request.pictureVersion = m_pictureVersion;
-    request.samples = std::max(1, m_properties.integer(Property::Antialiasing)); // none: one sample per pixel
+    request.samples = gl::samplesPerPixel(m_properties.integer(Property::Antialiasing));
     const std::uint64_t serial = m_channel->submit(std::move(request));
     m_submitted.push_back({serial, m_content, wanted});
     setDrawing(true);
