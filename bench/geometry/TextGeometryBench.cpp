@@ -6,6 +6,7 @@
 #include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
+#include "support/LongTexts.h"
 #include "support/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -14,30 +15,7 @@
 
 namespace {
 
-const QString kProse = QStringLiteral(
-    "The quick brown fox jumps over the lazy dog while Vexing Wizards quietly pack AVATAR boxes. ");
-
-// Prose broken into lines of about 80 characters, as a long text is usually written.
-QString proseOf(int length, bool breakLines = true)
-{
-    QString text;
-    text.reserve(length);
-    int column = 0;
-    while (text.size() < length) {
-        for (QChar c : kProse) {
-            if (text.size() >= length)
-                break;
-            if (breakLines && c == u' ' && column >= 80) {
-                text += u'\n';
-                column = 0;
-                continue;
-            }
-            text += c;
-            ++column;
-        }
-    }
-    return text;
-}
+using morvex::test::proseOf;
 
 morvex::TextShape shapeOf(const QString& text)
 {

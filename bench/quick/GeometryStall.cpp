@@ -6,6 +6,8 @@
 // longest frame gap while a thread that is none of ours keeps a core busy for as long. Needs an X display:
 //   scripts/with-display.sh build/bench/quick/morvex-bench-quick-stall 10000 100000
 
+#include "support/LongTexts.h"
+
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -26,18 +28,7 @@
 
 namespace {
 
-QString longText(int characters)
-{
-    static const QString words = QStringLiteral("Morvex draws extruded letters lit from one side, quickly. ");
-    QString text;
-    while (text.size() < characters) {
-        text += words;
-        if (text.size() % 80 < words.size())
-            text += QLatin1Char('\n');
-    }
-    text.truncate(characters);
-    return text;
-}
+using morvex::test::longText;
 
 // The longest gap between calls of tick() since start(); tick() may come from another thread
 // (the render thread's frameSwapped).

@@ -4,6 +4,7 @@
 // of the middle line, so the edited line is new every time; the other lines were built before.
 // Runs on the offscreen platform: building needs no OpenGL.
 
+#include "support/LongTexts.h"
 #include "widget/GeometryBuild.h"
 
 #include <benchmark/benchmark.h>
@@ -12,29 +13,7 @@
 
 namespace {
 
-const QString kProse = QStringLiteral(
-    "The quick brown fox jumps over the lazy dog while Vexing Wizards quietly pack AVATAR boxes. ");
-
-QString proseOf(int length)
-{
-    QString text;
-    text.reserve(length);
-    int column = 0;
-    while (text.size() < length) {
-        for (QChar c : kProse) {
-            if (text.size() >= length)
-                break;
-            if (c == u' ' && column >= 80) {
-                text += u'\n';
-                column = 0;
-                continue;
-            }
-            text += c;
-            ++column;
-        }
-    }
-    return text;
-}
+using morvex::test::proseOf;
 
 enum class Edit { Letter, LineBreak, Wrapped };
 

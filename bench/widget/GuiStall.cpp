@@ -5,6 +5,7 @@
 // the time until the frame with the new text, and the process's peak memory. Needs an X display:
 //   scripts/with-display.sh build/bench/widget/morvex-bench-gui-stall 10000 100000 1000000
 
+#include "support/LongTexts.h"
 #include "support/ProcessMemory.h"
 #include "support/ThreadCpu.h"
 
@@ -21,19 +22,7 @@
 
 namespace {
 
-QString longText(int characters)
-{
-    static const QString words = QStringLiteral("Morvex draws extruded letters lit from one side, quickly. ");
-    QString text;
-    text.reserve(characters);
-    while (text.size() < characters) {
-        text += words;
-        if (text.size() % 80 < words.size())
-            text += QLatin1Char('\n');
-    }
-    text.truncate(characters);
-    return text;
-}
+using morvex::test::longText;
 
 } // namespace
 
