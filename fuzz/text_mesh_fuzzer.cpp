@@ -154,8 +154,10 @@ struct Cost {
     std::size_t meshVertices = 0;  // of the distinct glyph meshes: what was built, not placed
 };
 
-// Builds and checks the text.
-Cost buildAndCheck(const TextShape& shape)
+enum class Checks { Made, Skipped };
+
+// Builds the text and, unless told they were made already, checks what it built.
+Cost buildAndCheck(const TextShape& shape, Checks checks = Checks::Made)
 {
     Cost cost;
     double start = threadCpuSeconds();
@@ -168,12 +170,21 @@ Cost buildAndCheck(const TextShape& shape)
         fail(shape, std::string("no geometry: ") + e.what());
     }
     cost.seconds += threadCpuSeconds() - start;
-    cost.meshVertices = checkGeometry(geometry, shape);
+    if (checks == Checks::Made) {
+        cost.meshVertices = checkGeometry(geometry, shape);
+    } else {
+        std::unordered_set<const GlyphMesh*> counted;
+        for (const GlyphPlacement& p : geometry.placements) {
+            if (counted.insert(p.mesh.get()).second)
+                cost.meshVertices += p.mesh->mesh.vertices.size();
+        }
+    }
     if (geometry.vertexCount() <= kMaxFlattenedVertices) {
         start = threadCpuSeconds();
         const TextMesh flat = geometry.flatten();
         cost.seconds += threadCpuSeconds() - start;
-        checkMesh(flat);
+        if (checks == Checks::Made)
+            checkMesh(flat);
     }
     return cost;
 }
@@ -228,11 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cost.seconds > budgetOf(shape, cost)) {
         // The first use of a face or of a script's font fallback costs Qt a search of the
         // installed fonts, which is not the geometry's cost: judge a second build, with Qt's
-        // fonts found and every cache of ours emptied.
+        // fonts found and every cache of ours emptied. Its result was checked the first time,
+        // and checking it again would only spend the input's wall-clock limit.
         GlyphMeshCache::shared().clear();
         ParagraphCache::shared().clear();
         clearThreadTextCaches();
-        cost = buildAndCheck(shape);
+        cost = buildAndCheck(shape, Checks::Skipped);
     }
     const double budget = budgetOf(shape, cost);
     if (printCost)

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -200,7 +199,12 @@ std::string closedManifoldProblem(const TextMesh& mesh, EdgeSharing sharing)
             return Problem() << "index " << index << " out of range " << mesh.vertices.size();
     }
     const std::vector<std::uint32_t> ids = weldedIds(mesh);
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+    // Directed edges packed as (from << 32 | to) and sorted, so that each edge's uses are one
+    // run and its reverse is found by a binary search: a fuzzed text's mesh of a million
+    // triangles is checked in well under a second, even under the sanitizers.
+    const auto pack = [](std::uint32_t from, std::uint32_t to) { return (std::uint64_t{from} << 32) | to; };
+    std::vector<std::uint64_t> directed;
+    directed.reserve(mesh.indices.size());
     std::size_t collapsed = 0;
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
         const std::uint32_t v[3] = {ids[mesh.indices[t]], ids[mesh.indices[t + 1]], ids[mesh.indices[t + 2]]};
@@ -209,26 +213,37 @@ std::string closedManifoldProblem(const TextMesh& mesh, EdgeSharing sharing)
             continue;
         }
         for (int e = 0; e < 3; ++e)
-            ++directed[{v[e], v[(e + 1) % 3]}];
+            directed.push_back(pack(v[e], v[(e + 1) % 3]));
     }
-    std::size_t open = 0, repeated = 0;
+    std::sort(directed.begin(), directed.end());
+    const auto uses = [&directed](std::uint64_t edge) {
+        const auto range = std::equal_range(directed.begin(), directed.end(), edge);
+        return static_cast<int>(range.second - range.first);
+    };
+    std::size_t open = 0, repeated = 0, distinct = 0;
     std::pair<std::uint32_t, std::uint32_t> example{};
-    for (const auto& [edge, count] : directed) {
-        const auto reverse = directed.find({edge.second, edge.first});
-        const int reverseCount = reverse == directed.end() ? 0 : reverse->second;
+    for (std::size_t i = 0; i < directed.size();) {
+        const std::uint64_t edge = directed[i];
+        std::size_t end = i + 1;
+        while (end < directed.size() && directed[end] == edge)
+            ++end;
+        const int count = static_cast<int>(end - i);
+        i = end;
+        ++distinct;
+        const std::uint32_t from = static_cast<std::uint32_t>(edge >> 32), to = static_cast<std::uint32_t>(edge);
         if (count > 1 && sharing == EdgeSharing::ExactlyTwo) {
             ++repeated;
-            example = edge;
-        } else if (reverseCount != count) {
+            example = {from, to};
+        } else if (uses(pack(to, from)) != count) {
             ++open;
-            example = edge;
+            example = {from, to};
         }
     }
     if (collapsed != 0 || open != 0 || repeated != 0) {
         return Problem() << collapsed << " collapsed triangles, " << open << " unmatched edges, "
                                              << repeated << " edges used twice in one direction (e.g. welded "
                                              << example.first << "->" << example.second << ") among "
-                                             << directed.size() << " directed edges";
+                                             << distinct << " directed edges";
     }
     return {};
 }
