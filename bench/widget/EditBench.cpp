@@ -5,7 +5,7 @@
 // Runs on the offscreen platform: building needs no OpenGL.
 
 #include "support/LongTexts.h"
-#include "widget/GeometryBuild.h"
+#include "viewcore/GeometryBuild.h"
 
 #include <benchmark/benchmark.h>
 

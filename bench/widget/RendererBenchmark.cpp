@@ -4,12 +4,12 @@
 // little shows, and the visible part of a view far larger than its scroll area.
 // Needs an X display: scripts/with-display.sh build/bench/widget/morvex-bench-renderer
 
+#include "gl/TextRenderer.h"
 #include "support/DesignView.h"
 #include "support/PlacedGlyphs.h"
-#include "widget/ViewText.h"
-#include "gl/TextRenderer.h"
-#include "widget/ViewScene.h"
 #include "support/ViewMeshes.h"
+#include "viewcore/ViewScene.h"
+#include "viewcore/ViewText.h"
 
 #include <benchmark/benchmark.h>
 

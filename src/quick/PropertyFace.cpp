@@ -1,6 +1,6 @@
 #include "quick/PropertyFace.h"
 
-#include "quick/QuickValues.h"
+#include "viewcore/QtValues.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

@@ -1,8 +1,8 @@
 #include "quick/QuickTextGeometry.h"
 
 #include "quick/MeshPoint.h"
-#include "quick/QuickValues.h"
-#include "quick/ViewFrame.h"
+#include "quick/ViewDescription.h"
+#include "viewcore/QtValues.h"
 
 #include <QMetaObject>
 

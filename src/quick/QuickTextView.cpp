@@ -1,9 +1,12 @@
 #include "quick/QuickTextView.h"
 
 #include "gl/GlErrors.h"
-#include "quick/QuickValues.h"
 #include "scene/CharacterAt.h"
 #include "scene/FrameSettings.h"
+#include "viewcore/FailureMessage.h"
+#include "viewcore/QtValues.h"
+#include "viewcore/ViewScene.h"
+#include "viewcore/ViewText.h"
 
 #include <algorithm>
 
@@ -251,38 +254,40 @@ void QuickTextView::updateGeometry(bool waitForText)
             return; // the frame keeps the geometry it has until the build is in
         std::exchange(m_build, nullptr)->cancel();
     }
-    TextShape shape = textShape(m_face.properties());
-    if (!waitForText && shape.text.size() > kBackgroundBuildLength) {
+    TextShape shape = viewTextShape(m_face.properties());
+    if (!waitForText && buildsInBackground(shape)) {
         const QPointer<QuickTextView> self(this);
-        m_build = BackgroundBuild::start(std::move(shape), [self](const BuiltGeometry& built) {
-            if (self) {
+        m_build = GeometryBuild::start(std::move(shape), [self](const std::shared_ptr<GeometryBuild>& build) {
+            if (self && self->m_build == build) {
                 self->m_build.reset();
-                self->takeGeometry(built);
+                self->takeGeometry(build->outcome());
                 self->requestFrame();
             }
         });
         return;
     }
-    takeGeometry(buildGeometry(shape));
+    takeGeometry(buildGeometryOutcome(shape));
 }
 
-void QuickTextView::takeGeometry(const BuiltGeometry& built)
+void QuickTextView::takeGeometry(const GeometryOutcome& built)
 {
     m_meshStale = false;
     m_frameStale = true;
     ++m_geometryVersion;
-    if (built.geometry) {
+    if (built.kind == GeometryOutcome::Kind::Built) {
         m_geometry = built.geometry;
         m_batches = built.batches;
+        m_picking = built.picking;
         m_buildProblem.clear();
         return;
     }
     // Draw nothing rather than stop the program; the next change of shape tries again.
     m_geometry = std::make_shared<const TextGeometry>();
     m_batches.reset();
-    if (m_buildProblem != built.problem)
-        qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot build the text's geometry:" << built.problem;
-    m_buildProblem = built.problem;
+    m_picking.reset();
+    if (m_buildProblem != built.message)
+        qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot build the text's geometry:" << built.message;
+    m_buildProblem = built.message;
 }
 
 void QuickTextView::drawMessage(const QString& message)
@@ -410,7 +415,7 @@ int QuickTextView::characterAt(qreal x, qreal y)
     if (m_meshStale)
         updateGeometry(false); // a short text is there at once; a long one once it is built
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    return morvex::characterAt(*m_geometry, frameSettings(), QPointF(x, y) * ratio);
+    return morvex::characterAt(*m_geometry, frameSettings(), QPointF(x, y) * ratio, m_picking.get());
 }
 
 bool QuickTextView::saveMesh(const QString& path)
@@ -422,12 +427,8 @@ bool QuickTextView::saveMesh(const QString& path)
         options.sideColor = qtColor(m_face.properties().sideColor());
         buildText(textDescription(m_face.properties())).save(path, options);
         return true;
-    } catch (const std::bad_alloc&) {
-        message = QStringLiteral("out of memory");
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("unknown failure");
+        message = currentFailureMessage();
     }
     qCWarning(lcMorvexQuick).noquote() << "TextView3D: saveMesh failed:" << message;
     return false;

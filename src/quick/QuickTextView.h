@@ -23,7 +23,8 @@
 // complete frame stays.
 
 #include "quick/PropertyFace.h"
-#include "quick/ViewFrame.h"
+#include "quick/ViewDescription.h"
+#include "viewcore/GeometryBuild.h"
 
 #include "gl/FrameChannel.h"
 #include "gl/FrameNotice.h"
@@ -176,7 +177,7 @@ private:
     void propertyChanged(Property property);
     void requestFrame();
     void updateGeometry(bool waitForText);
-    void takeGeometry(const BuiltGeometry& built);
+    void takeGeometry(const GeometryOutcome& built);
     bool ensureRenderer();
     // Takes the newest frame back from the render thread.
     void adoptNewest();
@@ -196,8 +197,9 @@ private:
     QString m_buildProblem; // a font or build failure, said over the frame
     std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
     std::shared_ptr<const InstanceBatches> m_batches;
+    std::shared_ptr<const PlacementTree> m_picking; // its placements boxed for characterAt
     std::uint64_t m_geometryVersion = 0;
-    std::shared_ptr<BackgroundBuild> m_build;
+    std::shared_ptr<GeometryBuild> m_build;
     bool m_meshStale = true;
     bool m_frameStale = true;
     QImage m_frame;       // what the texture shows: the frame, or a message

@@ -2,10 +2,11 @@
 
 #include "export/ExportError.h"
 #include "export/TextExport.h"
-#include "widget/QtValues.h"
+#include "viewcore/FailureMessage.h"
+#include "viewcore/QtValues.h"
+#include "viewcore/ViewText.h"
 #include "widget/TextViewPrivate.h"
 #include "widget/ViewLogging.h"
-#include "widget/ViewText.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -187,12 +188,8 @@ bool TextView::saveMesh(const QString& path, const MeshFileOptions& fileOptions,
         if (error)
             error->clear();
         return true;
-    } catch (const std::bad_alloc&) {
-        message = QStringLiteral("out of memory");
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("unknown failure");
+        message = currentFailureMessage();
     }
     qCWarning(lcMorvexView).noquote() << "TextView: saveMesh failed:" << message;
     if (error)

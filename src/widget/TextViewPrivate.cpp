@@ -3,8 +3,8 @@
 #include "geometry/GeometryError.h"
 #include "geometry/layout/FontResolver.h"
 #include "model/SavedState.h"
-#include "widget/QtValues.h"
-#include "widget/ViewText.h"
+#include "viewcore/QtValues.h"
+#include "viewcore/ViewText.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

@@ -11,6 +11,7 @@
 
 #include <morvex/TextView.h>
 
+#include "geometry/PlacementTree.h"
 #include "geometry/TextGeometry.h"
 #include "geometry/layout/TextShape.h"
 #include "gl/FrameChannel.h"
@@ -20,9 +21,8 @@
 #include "model/Property.h"
 #include "model/TextViewProperties.h"
 #include "scene/FrameSettings.h"
-#include "geometry/PlacementTree.h"
 #include "scene/InstanceBatches.h"
-#include "widget/GeometryBuild.h"
+#include "viewcore/GeometryBuild.h"
 #include "widget/TextViewControl.h"
 #include "widget/ViewLogging.h"
 

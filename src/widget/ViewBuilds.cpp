@@ -1,7 +1,7 @@
 #include "widget/TextViewPrivate.h"
 
 #include "base/ThreadHandOff.h"
-#include "widget/ViewText.h"
+#include "viewcore/ViewText.h"
 
 #include <QPointer>
 #include <QThreadPool>

@@ -3,9 +3,9 @@
 #include "gl/GlErrors.h"
 #include "scene/CharacterAt.h"
 #include "scene/VisiblePart.h"
-#include "widget/QtValues.h"
+#include "viewcore/QtValues.h"
+#include "viewcore/ViewScene.h"
 #include "widget/ViewMessages.h"
-#include "widget/ViewScene.h"
 
 #include <algorithm>
 

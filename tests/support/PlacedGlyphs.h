@@ -6,8 +6,8 @@
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextShape.h"
 #include "model/TextViewProperties.h"
-#include "widget/ViewText.h"
 #include "support/ViewMeshes.h"
+#include "viewcore/ViewText.h"
 
 namespace morvex::test {
 

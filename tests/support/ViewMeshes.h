@@ -5,7 +5,7 @@
 
 #include "geometry/TextGeometryBuilder.h"
 #include "support/TextMeshes.h"
-#include "widget/ViewText.h"
+#include "viewcore/ViewText.h"
 
 namespace morvex {
 

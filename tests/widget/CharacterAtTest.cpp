@@ -2,12 +2,12 @@
 // meshes, and characterAt on the design's text turned, mirrored, flattened and put in
 // perspective. No OpenGL: the ray is cast against the same placements the renderer draws.
 
-#include "scene/CharacterAt.h"
 #include "geometry/MeshPicking.h"
-#include "support/PlacedGlyphs.h"
 #include "resources/record/SavedStateRecord.h"
+#include "scene/CharacterAt.h"
 #include "support/DesignView.h"
-#include "widget/ViewScene.h"
+#include "support/PlacedGlyphs.h"
+#include "viewcore/ViewScene.h"
 
 #include <gtest/gtest.h>
 

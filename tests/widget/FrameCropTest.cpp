@@ -4,7 +4,7 @@
 
 #include "scene/FrameSettings.h"
 #include "scene/VisiblePart.h"
-#include "widget/ViewScene.h"
+#include "viewcore/ViewScene.h"
 
 #include <gtest/gtest.h>
 

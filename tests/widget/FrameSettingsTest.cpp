@@ -1,6 +1,6 @@
 #include "scene/FitToFrame.h"
 #include "scene/FrameSettings.h"
-#include "widget/ViewScene.h"
+#include "viewcore/ViewScene.h"
 
 #include <gtest/gtest.h>
 

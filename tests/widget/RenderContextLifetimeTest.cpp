@@ -4,11 +4,11 @@
 // Runs on GoogleTest's plain main: it makes and destroys the application object itself. Needs
 // an X display.
 
-#include "support/PlacedGlyphs.h"
 #include "gl/GlErrors.h"
 #include "gl/RenderContext.h"
 #include "gl/TextRenderer.h"
-#include "widget/ViewScene.h"
+#include "support/PlacedGlyphs.h"
+#include "viewcore/ViewScene.h"
 
 #include <QGuiApplication>
 

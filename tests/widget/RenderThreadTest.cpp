@@ -9,7 +9,7 @@
 #include "gl/TextRenderer.h"
 #include "support/DesignView.h"
 #include "support/PlacedGlyphs.h"
-#include "widget/ViewScene.h"
+#include "viewcore/ViewScene.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

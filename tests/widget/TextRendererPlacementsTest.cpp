@@ -5,15 +5,15 @@
 
 #include "geometry/assembly/ParagraphCache.h"
 #include "geometry/cache/GlyphMeshCache.h"
-#include "support/PlacedGlyphs.h"
-#include "resources/record/SavedStateRecord.h"
-#include "support/DesignView.h"
-#include "support/ViewPixels.h"
-#include "widget/ViewText.h"
 #include "gl/RenderContext.h"
 #include "gl/TextRenderer.h"
-#include "widget/ViewScene.h"
+#include "resources/record/SavedStateRecord.h"
+#include "support/DesignView.h"
+#include "support/PlacedGlyphs.h"
 #include "support/ViewMeshes.h"
+#include "support/ViewPixels.h"
+#include "viewcore/ViewScene.h"
+#include "viewcore/ViewText.h"
 
 #include <gtest/gtest.h>
 

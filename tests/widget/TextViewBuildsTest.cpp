@@ -3,12 +3,12 @@
 // scroll area only the visible part of the widget is drawn.
 
 #include "geometry/layout/TextLayouter.h"
-#include "widget/TextViewControl.h"
 #include "support/DesignView.h"
 #include "support/DisplayTests.h"
-#include "support/ViewPixels.h"
-#include "widget/ViewText.h"
 #include "support/ViewMeshes.h"
+#include "support/ViewPixels.h"
+#include "viewcore/ViewText.h"
+#include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
 

@@ -1,14 +1,14 @@
 // On a screen scaled by two (run with QT_SCALE_FACTOR=2) the view draws at device pixels:
 // twice the pixels each way, the letters twice as wide as at ratio 1, painted unscaled.
 
-#include "scene/FrameSettings.h"
-#include "widget/TextViewControl.h"
-#include "support/DesignView.h"
-#include "support/ViewPixels.h"
-#include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
-#include "widget/ViewScene.h"
+#include "scene/FrameSettings.h"
+#include "support/DesignView.h"
 #include "support/ViewMeshes.h"
+#include "support/ViewPixels.h"
+#include "viewcore/ViewScene.h"
+#include "viewcore/ViewText.h"
+#include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
 

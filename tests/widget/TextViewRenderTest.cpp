@@ -4,12 +4,12 @@
 #include "widget/TextViewControl.h"
 
 #include <morvex/TextView.h>
-#include "support/DesignView.h"
-#include "support/ViewPixels.h"
-#include "widget/ViewText.h"
 #include "gl/TextRenderer.h"
-#include "widget/ViewScene.h"
+#include "support/DesignView.h"
 #include "support/ViewMeshes.h"
+#include "support/ViewPixels.h"
+#include "viewcore/ViewScene.h"
+#include "viewcore/ViewText.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
-#include "widget/GeometryBuild.h"
+#include "viewcore/GeometryBuild.h"
 
 #include "base/ThreadHandOff.h"
+#include "viewcore/FailureMessage.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -9,7 +10,6 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
-#include <new>
 
 namespace morvex {
 
@@ -37,12 +37,9 @@ GeometryOutcome buildGeometryOutcome(const TextShape& shape, const BuildCancel& 
     } catch (const NoFontError& e) {
         outcome.kind = Kind::NoFont;
         outcome.message = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         outcome.kind = Kind::Failed;
-        outcome.message = QStringLiteral("out of memory");
-    } catch (const std::exception& e) {
-        outcome.kind = Kind::Failed;
-        outcome.message = QString::fromUtf8(e.what());
+        outcome.message = currentFailureMessage();
     }
     return outcome;
 }

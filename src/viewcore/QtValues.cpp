@@ -1,19 +1,17 @@
-#include "quick/QuickValues.h"
+#include "viewcore/QtValues.h"
 
 #include "model/Errors.h"
 
-#include <QByteArray>
-
 #include <cmath>
 #include <memory>
-#include <string>
 
-namespace morvex::quick {
+namespace morvex {
 namespace {
 
 std::uint16_t qtWeightOf(const FontObject& font)
 {
-    return font.weight == 0 ? 400 : font.weight; // 0: the usual weight
+    // QFont takes weights 1 to 1000; 0 means "the usual weight".
+    return font.weight == 0 ? 400 : font.weight;
 }
 
 } // namespace
@@ -27,7 +25,7 @@ QColor qtColor(std::uint32_t bgr)
 Variant colorValue(const QColor& color)
 {
     if (!color.isValid())
-        throw InvalidArgumentError("invalid argument: an invalid color is not a colour");
+        throw InvalidArgumentError("invalid argument: an invalid QColor is not a colour");
     const QRgb rgb = color.rgb();
     return Variant::uint32(static_cast<std::uint32_t>(qRed(rgb)) | static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
                            static_cast<std::uint32_t>(qBlue(rgb)) << 16);
@@ -90,9 +88,35 @@ Variant alignmentValue(Qt::Alignment alignment)
         return Variant::int16(1);
     if (horizontal == Qt::AlignRight)
         return Variant::int16(2);
-    throw InvalidArgumentError("invalid argument: Alignment must be one of Qt.AlignLeft, Qt.AlignHCenter and "
-                               "Qt.AlignRight, got flags 0x" +
+    throw InvalidArgumentError("invalid argument: Alignment must be one of Qt::AlignLeft, Qt::AlignHCenter and "
+                               "Qt::AlignRight, got flags 0x" +
                                QByteArray::number(static_cast<int>(alignment), 16).toStdString());
+}
+
+QImage qtImage(const PictureObject* picture)
+{
+    if (!picture)
+        return {};
+    QImage image(picture->width, picture->height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture->height; ++y)
+        std::copy_n(picture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width),
+                    picture->width, reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
+}
+
+Variant pictureValue(const QImage& image)
+{
+    if (image.isNull())
+        return Variant::nothing();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    auto picture = std::make_shared<PictureObject>();
+    picture->width = argb.width();
+    picture->height = argb.height();
+    picture->pixels.resize(static_cast<std::size_t>(argb.width()) * static_cast<std::size_t>(argb.height()));
+    for (int y = 0; y < argb.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), argb.width(),
+                    picture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb.width()));
+    return Variant::object(std::move(picture));
 }
 
 Variant componentValue(float component, double current)
@@ -102,4 +126,4 @@ Variant componentValue(float component, double current)
     return Variant::real(static_cast<double>(component));
 }
 
-} // namespace morvex::quick
+} // namespace morvex

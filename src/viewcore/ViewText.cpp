@@ -1,4 +1,4 @@
-#include "widget/ViewText.h"
+#include "viewcore/ViewText.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"

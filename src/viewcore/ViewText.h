@@ -5,8 +5,8 @@
 // face that draws it.
 
 #include "geometry/TextGeometry.h"
-#include "geometry/solid/TextMesh.h"
 #include "geometry/layout/TextShape.h"
+#include "geometry/solid/TextMesh.h"
 #include "model/TextViewProperties.h"
 
 #include <QString>

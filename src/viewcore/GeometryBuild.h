@@ -8,8 +8,8 @@
 #include "geometry/BuildCancel.h"
 #include "geometry/PlacementTree.h"
 #include "geometry/TextGeometry.h"
-#include "scene/InstanceBatches.h"
 #include "geometry/layout/TextShape.h"
+#include "scene/InstanceBatches.h"
 
 #include <QString>
 

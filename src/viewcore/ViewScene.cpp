@@ -1,4 +1,4 @@
-#include "widget/ViewScene.h"
+#include "viewcore/ViewScene.h"
 
 namespace morvex {
 
