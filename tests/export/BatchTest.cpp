@@ -80,6 +80,25 @@ TEST(Batch, LineNumbersInTheTemplate)
     EXPECT_EQ(run.out.count(QStringLiteral("closed")), 3);
 }
 
+// A line's length is counted in characters, as a text's on the command line is: 5,000 letters
+// outside the Basic Multilingual Plane in 50 lines (10,049 UTF-16 units) are a text; 10,001
+// letters are not.
+TEST(Batch, LineLengthsAreCountedInCharacters)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray mathBoldA = QStringView(QChar::fromUcs4(0x1D400)).toUtf8();
+    QByteArray lines = mathBoldA.repeated(100);
+    for (int i = 1; i < 50; ++i)
+        lines += "\\n" + mathBoldA.repeated(100);
+    const QByteArray batch = lines + '\n' + QByteArray(10001, 'x') + '\n';
+    const BatchRunResult run = runBatch(dir.path(), batch, {QStringLiteral("-o"), QStringLiteral("{n}.stl")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("line 2: longer than 10000 characters"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("line 1"))) << run.err.toStdString();
+    EXPECT_EQ(test::directoryEntries(dir.path()), (QStringList{QStringLiteral("1.stl"), QStringLiteral("names.txt")}));
+}
+
 // Refused before anything is written: too many lines, no line at all, a template that names
 // one file for every line.
 TEST(Batch, WholeBatchesRefused)

@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "export/ExportFormat.h"
 #include "export/PrintOptions.h"
+#include "export/TextLength.h"
 #include "programs/text3d/Text3dCommand.h"
 
 #include <QFile>
@@ -116,7 +117,7 @@ std::vector<BatchItem> planBatch(const QByteArray& file, const Text3dRequest& re
             item.error = QStringLiteral("holds control characters");
         } else {
             item.text = unescapeText(decoded.trimmed());
-            if (item.text.size() > kMaxExportTextLength)
+            if (exportTextLength(item.text) > kMaxExportTextLength)
                 item.error = QStringLiteral("longer than %1 characters").arg(kMaxExportTextLength);
         }
         QString output = request.output;
