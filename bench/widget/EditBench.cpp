@@ -35,6 +35,9 @@ void edit(benchmark::State& state, Edit kind)
 {
     static const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     QString base = proseOf(static_cast<int>(state.range(0)));
+    // Every letter typed has its glyph mesh made before the timing, whichever length runs
+    // first: an edit is measured, not the first use of a letter.
+    benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shapeOf(kLetters, kind)));
     benchmark::DoNotOptimize(morvex::buildGeometryOutcome(shapeOf(base, kind)));
     int iteration = 0;
     std::size_t placements = 0;
@@ -85,6 +88,8 @@ void BM_EditWrapped(benchmark::State& state) { edit(state, Edit::Wrapped); }
 
 BENCHMARK(BM_Unchanged)->Arg(10)->Arg(10000)->ArgName("length")->Unit(benchmark::kMicrosecond);
 // Fixed iteration counts: more letters typed would repeat an edit already placed.
-BENCHMARK(BM_EditLetter)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(500)->Unit(benchmark::kMicrosecond);
+// 80 characters: one line as long as each line of the longer texts, the part an edit there lays
+// out again.
+BENCHMARK(BM_EditLetter)->Arg(10)->Arg(80)->Arg(10000)->ArgName("length")->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditLineBreak)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditWrapped)->Arg(10)->Arg(10000)->ArgName("length")->Iterations(500)->Unit(benchmark::kMicrosecond);
