@@ -114,7 +114,9 @@ TEST_P(EditedText, EqualsTheTextBuiltFromNothing)
     ASSERT_FALSE(before.empty());
     const TextShape shape = shapeOf(edit, edit.after);
     const TextGeometry edited = buildTextGeometry(shape);
+    // From nothing: no placed paragraph, and none of this thread's answers to which glyphs touch.
     ParagraphCache::shared().clear();
+    clearThreadTextCaches();
     const TextGeometry fresh = buildTextGeometry(shape);
     EXPECT_EQ(differences(edited, fresh), "");
     EXPECT_EQ(differences(edited, wholeTextAssembly(shape)), "");

@@ -2,6 +2,7 @@
 
 #include "geometry/GeometryError.h"
 #include "geometry/GeometryLog.h"
+#include "geometry/assembly/GlyphContacts.h"
 #include "geometry/assembly/GlyphGrouping.h"
 #include "geometry/assembly/GlyphRegions.h"
 #include "geometry/assembly/MergeSize.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -29,28 +31,6 @@ namespace {
 // grid step apart or overlapping.
 constexpr double kContactGap = 1.0 / 1024.0;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// Two glyphs and the offset of the first from the second, in grid steps.
-struct ContactKey {
-    FaceId faceA = 0;
-    std::uint32_t glyphA = 0;
-    FaceId faceB = 0;
-    std::uint32_t glyphB = 0;
-    std::int64_t dx = 0;
-    std::int64_t dy = 0;
-    friend bool operator==(const ContactKey&, const ContactKey&) = default;
-};
-
-struct ContactKeyHash {
-    std::size_t operator()(const ContactKey& k) const
-    {
-        std::uint64_t h = (static_cast<std::uint64_t>(k.faceA) << 32) ^ k.glyphA;
-        h = h * 0x9E3779B97F4A7C15ull ^ ((static_cast<std::uint64_t>(k.faceB) << 32) ^ k.glyphB);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dx);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.dy);
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
 
 std::int64_t gridSteps(double v)
 {
@@ -64,10 +44,9 @@ struct KnownGlyph {
 
 }  // namespace
 
-// What a build learns about its glyphs: their fills and meshes, and which pairs touch.
+// What a build learns about its glyphs: their fills and meshes.
 struct AssemblyMemo {
     std::unordered_map<std::uint64_t, KnownGlyph> known;
-    std::unordered_map<ContactKey, bool, ContactKeyHash> contacts;
 };
 
 namespace {
@@ -76,7 +55,7 @@ class GeometryAssembler {
 public:
     GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
                       AssemblyMemo& memo)
-        : m_known(memo.known), m_contacts(memo.contacts), m_text(text), m_quality(shape.quality),
+        : m_known(memo.known), m_text(text), m_quality(shape.quality),
           m_profile(shape.extrusionProfile()), m_cancel(cancel), m_failures(failures),
           m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
     {
@@ -177,14 +156,13 @@ private:
     {
         if (!a.face || !b.face)
             return true;
-        const ContactKey key{a.faceId, a.glyph, b.faceId, b.glyph, gridSteps(a.offset.x - b.offset.x),
+        const ContactKey key{a.faceId, a.glyph, b.faceId, b.glyph, m_quality, gridSteps(a.offset.x - b.offset.x),
                              gridSteps(a.offset.y - b.offset.y)};
-        const auto found = m_contacts.find(key);
-        if (found != m_contacts.end())
-            return found->second;
+        if (const std::optional<bool> known = knownContact(key))
+            return *known;
         const bool meets = outlinesMeet(*a.region, a.offset.x - b.offset.x, a.offset.y - b.offset.y, *b.region,
                                         kContactGap);
-        m_contacts.emplace(key, meets);
+        rememberContact(key, meets);
         return meets;
     }
 
@@ -407,7 +385,6 @@ private:
     }
 
     std::unordered_map<std::uint64_t, KnownGlyph>& m_known;
-    std::unordered_map<ContactKey, bool, ContactKeyHash>& m_contacts;
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     QString m_text;
     int m_quality = 5;

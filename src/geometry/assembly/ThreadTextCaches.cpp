@@ -1,6 +1,7 @@
 #include "geometry/assembly/ThreadTextCaches.h"
 
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/GlyphContacts.h"
 #include "geometry/layout/FaceIdentity.h"
 #include "geometry/layout/TextLayouter.h"
 
@@ -83,6 +84,7 @@ void clearThreadTextCaches()
     if (!t_threadFontsGone)
         threadFonts().clear();
     clearLayoutCache();
+    forgetThreadContacts();
     forgetThreadFaces();
 }
 

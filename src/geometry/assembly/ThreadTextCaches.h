@@ -1,8 +1,8 @@
 #pragma once
 
 // What the geometry builder keeps per thread: the fonts it resolved and its tessellator.
-// clearThreadTextCaches (TextGeometryBuilder.h) drops the fonts, with the laid-out lines and the
-// face handles; the tessellator holds no font and stays.
+// clearThreadTextCaches (TextGeometryBuilder.h) drops the fonts, with the laid-out lines, the
+// glyph contacts (GlyphContacts.h) and the face handles; the tessellator holds no font and stays.
 
 #include "geometry/layout/FontRequest.h"
 #include "geometry/layout/FontResolver.h"
