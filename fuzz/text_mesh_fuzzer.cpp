@@ -152,6 +152,10 @@ double threadCpuSeconds()
 struct Cost {
     double seconds = 0.0;          // building, not checking
     std::size_t meshVertices = 0;  // of the distinct glyph meshes: what was built, not placed
+    // What was built, so that a build with every cache emptied can be held against it.
+    std::size_t placements = 0;
+    std::size_t vertices = 0;
+    QVector3D boundsMin, boundsMax;
 };
 
 enum class Checks { Made, Skipped };
@@ -170,6 +174,10 @@ Cost buildAndCheck(const TextShape& shape, Checks checks = Checks::Made)
         fail(shape, std::string("no geometry: ") + e.what());
     }
     cost.seconds += threadCpuSeconds() - start;
+    cost.placements = geometry.placements.size();
+    cost.vertices = geometry.vertexCount();
+    cost.boundsMin = geometry.boundsMin;
+    cost.boundsMax = geometry.boundsMax;
     if (checks == Checks::Made) {
         cost.meshVertices = checkGeometry(geometry, shape);
     } else {
@@ -244,7 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GlyphMeshCache::shared().clear();
         ParagraphCache::shared().clear();
         clearThreadTextCaches();
-        cost = buildAndCheck(shape, Checks::Skipped);
+        const Cost rebuilt = buildAndCheck(shape, Checks::Skipped);
+        // Caches may make a build cheaper, never different.
+        if (rebuilt.placements != cost.placements || rebuilt.vertices != cost.vertices ||
+            rebuilt.boundsMin != cost.boundsMin || rebuilt.boundsMax != cost.boundsMax)
+            fail(shape, "built with every cache emptied it has " + std::to_string(rebuilt.placements) + " placements and " +
+                            std::to_string(rebuilt.vertices) + " vertices, with the caches as they were " +
+                            std::to_string(cost.placements) + " and " + std::to_string(cost.vertices));
+        cost = rebuilt;
     }
     const double budget = budgetOf(shape, cost);
     if (printCost)

@@ -42,7 +42,8 @@ TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel
 TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel = {},
                                GlyphFailures failures = GlyphFailures::Throw);
 
-// Drops this thread's resolved fonts, laid-out lines and face handles. Runs by itself when a
+// Drops this thread's resolved fonts, laid-out lines, answers to which glyphs touch and face
+// handles. Runs by itself when a
 // QThread that built geometry finishes and when the application is torn down.
 void clearThreadTextCaches();
 

@@ -271,6 +271,8 @@ void QuickTextView::updateGeometry(bool waitForText)
 
 void QuickTextView::takeGeometry(const GeometryOutcome& built)
 {
+    if (built.kind == GeometryOutcome::Kind::Cancelled)
+        return; // a newer build follows
     m_meshStale = false;
     m_frameStale = true;
     ++m_geometryVersion;

@@ -25,7 +25,7 @@ QColor qtColor(std::uint32_t bgr)
 Variant colorValue(const QColor& color)
 {
     if (!color.isValid())
-        throw InvalidArgumentError("invalid argument: an invalid QColor is not a colour");
+        throw InvalidArgumentError("invalid argument: an invalid color value is not a colour");
     const QRgb rgb = color.rgb();
     return Variant::uint32(static_cast<std::uint32_t>(qRed(rgb)) | static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
                            static_cast<std::uint32_t>(qBlue(rgb)) << 16);
@@ -88,8 +88,8 @@ Variant alignmentValue(Qt::Alignment alignment)
         return Variant::int16(1);
     if (horizontal == Qt::AlignRight)
         return Variant::int16(2);
-    throw InvalidArgumentError("invalid argument: Alignment must be one of Qt::AlignLeft, Qt::AlignHCenter and "
-                               "Qt::AlignRight, got flags 0x" +
+    throw InvalidArgumentError("invalid argument: Alignment must be one of AlignLeft, AlignHCenter and AlignRight "
+                               "(Qt), got flags 0x" +
                                QByteArray::number(static_cast<int>(alignment), 16).toStdString());
 }
 

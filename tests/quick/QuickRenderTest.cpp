@@ -62,6 +62,41 @@ TEST(TextView3D, ATextChangeShowsInTheNextFrames)
     EXPECT_GT(countPixels(after, QRect(140, 100, 33, 60), kBlue, 120), 50); // the I, in the middle
 }
 
+// A long text builds in the background. A short one set while it builds is what the item ends
+// with: the long build, finished later, is dropped. An item deleted while its text builds goes
+// quietly.
+TEST(TextView3D, ATextSetWhileALongOneBuildsWinsAndADeletedItemGoesQuietly)
+{
+    const QString longText(30000, u'W');
+    {
+        const auto view = showScene("TextViewScene.qml");
+        QQuickItem* item = child(*view, "view");
+        grabAfterFrame(*view, item, 0);
+        item->setProperty("text", longText);
+        QTest::qWait(30); // polished: the long text is building
+        const int frames = framesOf(item);
+        item->setProperty("text", QStringLiteral("I"));
+        grabAfterFrame(*view, item, frames);
+        QTest::qWait(1500); // the long build ends meanwhile
+        const QImage image = grabAfterFrame(*view, item, framesOf(item) - 1);
+        EXPECT_GT(countPixels(image, QRect(0, 0, 313, 265), kSilver, 2), 313 * 265 - 3000);
+        EXPECT_GT(countPixels(image, QRect(140, 100, 33, 60), kBlue, 120), 50); // the I, in the middle
+        int hit = -1;
+        QMetaObject::invokeMethod(item, "characterAt", Q_RETURN_ARG(int, hit), Q_ARG(qreal, 156.5), Q_ARG(qreal, 132.5));
+        EXPECT_EQ(hit, 0);
+        EXPECT_TRUE(item->property("problem").toString().isEmpty());
+    }
+    {
+        auto view = showScene("TextViewScene.qml");
+        QQuickItem* item = child(*view, "view");
+        grabAfterFrame(*view, item, 0);
+        item->setProperty("text", longText);
+        QTest::qWait(30);
+        view.reset(); // while the long text builds
+        QTest::qWait(1500);
+    }
+}
+
 TEST(TextView3D, PropertiesChangeTheFrame)
 {
     const auto view = showScene("TextViewScene.qml");

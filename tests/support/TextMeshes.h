@@ -26,8 +26,8 @@ TextMesh buildTextMesh(const TextShape& shape);
 // are not used, its underline and strikethrough flags are.
 TextMesh buildTextMesh(const TextShape& shape, const QRawFont& font);
 
-// Drops this thread's cached fonts and laid-out lines (clearThreadTextCaches); the shared
-// glyph mesh cache is left alone.
+// Drops this thread's cached fonts, laid-out lines and glyph contacts (clearThreadTextCaches);
+// the shared glyph mesh cache is left alone.
 void clearTextMeshCaches();
 
 }  // namespace morvex

@@ -404,6 +404,7 @@ private:
 TextGeometry assembleTextGeometry(const TextShape& shape, const TextLayout& layout, const BuildCancel& cancel,
                                   GlyphFailures failures)
 {
+    boundThreadContacts();
     AssemblyMemo memo;
     return GeometryAssembler(shape, shape.text, cancel, failures, memo).build(layout.lines, layout.decoration);
 }
@@ -413,6 +414,7 @@ LineAssembler::LineAssembler(const TextShape& shape, const LineDecoration& decor
     : m_shape(shape), m_decoration(decoration), m_cancel(cancel), m_failures(failures),
       m_memo(std::make_unique<AssemblyMemo>())
 {
+    boundThreadContacts();
 }
 
 LineAssembler::~LineAssembler() = default;

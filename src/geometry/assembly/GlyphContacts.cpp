@@ -50,11 +50,15 @@ std::optional<bool> knownContact(const ContactKey& key)
 void rememberContact(const ContactKey& key, bool meets)
 {
     ThreadContacts* contacts = threadContacts();
-    if (!contacts)
-        return;
-    if (contacts->answers.size() >= kMaxThreadContacts)
-        contacts->answers.clear();
-    contacts->answers.emplace(key, meets);
+    if (contacts)
+        contacts->answers.emplace(key, meets);
+}
+
+void boundThreadContacts()
+{
+    ThreadContacts* contacts = threadContacts();
+    if (contacts && contacts->answers.size() > kMaxThreadContacts)
+        contacts->answers = {};
 }
 
 void forgetThreadContacts()

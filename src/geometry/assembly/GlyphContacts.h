@@ -28,10 +28,13 @@ struct ContactKey {
 // What this thread found for key, if it asked before.
 std::optional<bool> knownContact(const ContactKey& key);
 void rememberContact(const ContactKey& key, bool meets);
+// Called as a build starts: a thread holding more than kMaxThreadContacts answers starts
+// again. A build itself keeps every answer it finds, however many, as it always did.
+void boundThreadContacts();
 // Forgets this thread's answers (clearThreadTextCaches).
 void forgetThreadContacts();
 
-// Answers a thread keeps; past this it starts again (about 3 MB).
+// Answers a thread keeps from build to build (about 80 bytes each: 5 MB).
 inline constexpr std::size_t kMaxThreadContacts = std::size_t{1} << 16;
 
 }  // namespace morvex
