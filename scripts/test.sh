@@ -13,7 +13,7 @@
 #                 (test-package.sh; builds build/ first)
 # and, asked for by name only (not in the default run, to keep it short):
 #   --threads     a build with ThreadSanitizer (build-tsan/) of the view's libraries and the
-#                 render thread's tests, run under it
+#                 tests of its threads (render thread, background builds), run under it
 # and, for developers, in place of --normal:
 #   --quick       the normal build and only the tests labelled "unit" (no display, quick)
 # Stages combine (--quick --fuzz) and run in the order above whatever the order given.
@@ -92,9 +92,9 @@ if [ "$sanitizers" -eq 1 ]; then
 fi
 
 if [ "$threads" -eq 1 ]; then
-    echo "== ThreadSanitizer build of the render thread's tests"
+    echo "== ThreadSanitizer build of the view's thread tests"
     # Qt, Mesa and the X libraries are not built with it: tests/tsan.supp lists what it cannot judge.
-    tsan_tests="widget.render-thread widget.frames widget.layouts"
+    tsan_tests="widget.render-thread widget.frames widget.layouts widget.background-builds"
     cmake -S "$root" -B build-tsan -DBUILD_TESTING=ON -DMORVEX_SANITIZE_THREADS=ON \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     targets=(--target)

@@ -1,13 +1,13 @@
 #include "viewcore/GeometryBuild.h"
 
 #include "base/ThreadHandOff.h"
+#include "viewcore/ApplicationThreadCall.h"
 #include "viewcore/FailureMessage.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QRunnable>
 #include <QThreadPool>
 
 
@@ -48,24 +48,19 @@ GeometryBuild::GeometryBuild(TextShape shape) : m_shape(std::move(shape)) {}
 
 std::shared_ptr<GeometryBuild> GeometryBuild::start(TextShape shape, FinishedHandler onFinished)
 {
-    static const char handOffToken = 0; // for the queues' hand-overs, either way
+    static const char handOffToken = 0; // for the pool's hand-over
     auto build = std::make_shared<GeometryBuild>(std::move(shape));
-    std::function<void()> job = [build, onFinished = std::move(onFinished)] {
+    // The runnable is made before the hand-over is marked, so that ThreadSanitizer sees all that
+    // the pool's thread reads written before it.
+    QRunnable* runnable = QRunnable::create([build, onFinished = std::move(onFinished)] {
         takeOver(&handOffToken);
         if (!build->claim())
             return; // a waiter built it already and took the outcome
         build->run();
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            std::function<void()> finished = [build, onFinished] {
-                takeOver(&handOffToken);
-                onFinished(build);
-            };
-            handOver(&handOffToken);
-            QMetaObject::invokeMethod(app, std::move(finished), Qt::QueuedConnection);
-        }
-    };
+        callOnApplicationThread([build, onFinished] { onFinished(build); });
+    });
     handOver(&handOffToken);
-    QThreadPool::globalInstance()->start(std::move(job));
+    QThreadPool::globalInstance()->start(runnable);
     return build;
 }
 
