@@ -94,7 +94,7 @@ QRect TextRenderer::damagedRegion(const FrameSettings& s, bool holdsLastFrame)
 {
     const QRect whole(QPoint(0, 0), s.pixelSize);
     const QRect text = projectedBounds(s, m_batches->boundsMin(), m_batches->boundsMax());
-    const Background background{s.pixelSize, s.frameOrigin, s.transparent, s.backColor, s.drawPicture};
+    const Background background{s.pixelSize, s.frameOrigin, s.devicePixelRatio, s.transparent, s.backColor, s.drawPicture};
     const QRect region = m_lastBackground == background && holdsLastFrame ? text.united(m_lastTextRegion) : whole;
     m_lastBackground = background;
     m_lastTextRegion = text;

@@ -106,6 +106,7 @@ private:
     struct Background {
         QSize pixelSize;
         QPoint frameOrigin;
+        qreal devicePixelRatio = 1.0; // the picture's size in pixels
         bool transparent = false;
         QVector3D backColor;
         bool drawPicture = false;

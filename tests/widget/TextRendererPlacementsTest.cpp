@@ -252,6 +252,20 @@ TEST_F(TextRendererPlacementsTest, VisiblePartsMatchTheWholeFrame)
     EXPECT_EQ(topLeft.pixel(5, 7), picture->pixels[17 * 64 + 15]);
     EXPECT_EQ(topLeft.pixel(60, 60), kSilver);
 
+    // The same pixels at twice the device pixel ratio (a window moved to a denser screen at half
+    // the size): the picture is drawn twice as large, so the whole frame is drawn again, not only
+    // where the text is.
+    QImage moved;
+    moving.render(frame(big), moved);
+    const FrameSettings denser = makeFrameSettings(m_properties, big / 2, 2.0, m_geometry.centre());
+    moving.render(denser, moved);
+    TextRenderer denserFresh;
+    denserFresh.setGeometry(m_geometry, 1);
+    denserFresh.setPicture(picturePixels(picture.get()));
+    QImage expected;
+    denserFresh.render(denser, expected);
+    EXPECT_EQ(moved, expected);
+
     // Only some letters show in a small part, and nothing at all in an empty one.
     moving.render(frame(big), topLeft, QRect(0, 0, 120, 560));
     EXPECT_LT(moving.lastFrameStats().drawnPlacements, m_geometry.placements.size());
