@@ -10,6 +10,17 @@ std::size_t GlyphMesh::byteSize() const
            mesh.indices.capacity() * sizeof(std::uint32_t);
 }
 
+void growBounds(QVector3D& boundsMin, QVector3D& boundsMax, const QVector3D& lo, const QVector3D& hi)
+{
+    if (boundsMin.x() > boundsMax.x()) {
+        boundsMin = lo;
+        boundsMax = hi;
+        return;
+    }
+    boundsMin = QVector3D(std::min(boundsMin.x(), lo.x()), std::min(boundsMin.y(), lo.y()), std::min(boundsMin.z(), lo.z()));
+    boundsMax = QVector3D(std::max(boundsMax.x(), hi.x()), std::max(boundsMax.y(), hi.y()), std::max(boundsMax.z(), hi.z()));
+}
+
 std::size_t TextGeometry::triangleCount() const
 {
     std::size_t count = 0;

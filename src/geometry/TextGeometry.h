@@ -49,6 +49,10 @@ struct GlyphPlacement {
     std::shared_ptr<const std::vector<ClusterCharacter>> characters;
 };
 
+// Grows the box [boundsMin, boundsMax] to hold [lo, hi]. A box whose min is above its max holds
+// nothing yet, and becomes [lo, hi].
+void growBounds(QVector3D& boundsMin, QVector3D& boundsMax, const QVector3D& lo, const QVector3D& hi);
+
 struct TextGeometry {
     std::vector<GlyphPlacement> placements;
     QVector3D boundsMin{1.0f, 1.0f, 1.0f}; // of all placed vertices; min > max when empty

@@ -66,19 +66,8 @@ bool hasSkips(const PlacedParagraph& paragraph)
 // bounds one by one gives.
 void addBounds(TextGeometry& geometry, const PlacedLine& line)
 {
-    if (line.placements.empty())
-        return;
-    if (geometry.boundsMin.x() > geometry.boundsMax.x()) {
-        geometry.boundsMin = line.boundsMin;
-        geometry.boundsMax = line.boundsMax;
-        return;
-    }
-    const QVector3D lo = line.boundsMin;
-    const QVector3D hi = line.boundsMax;
-    geometry.boundsMin = QVector3D(std::min(geometry.boundsMin.x(), lo.x()), std::min(geometry.boundsMin.y(), lo.y()),
-                                   std::min(geometry.boundsMin.z(), lo.z()));
-    geometry.boundsMax = QVector3D(std::max(geometry.boundsMax.x(), hi.x()), std::max(geometry.boundsMax.y(), hi.y()),
-                                   std::max(geometry.boundsMax.z(), hi.z()));
+    if (!line.placements.empty())
+        growBounds(geometry.boundsMin, geometry.boundsMax, line.boundsMin, line.boundsMax);
 }
 
 void appendBits(QString& key, double v)
@@ -145,10 +134,7 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
         if (texts[p].isEmpty() && paragraph.known && paragraph.known->placementCount == 0)
             emptyParagraph = paragraph.known;
     }
-    placeLines(lines, layouter.lineHeight(), shape.alignment);
-    double blockWidth = 0.0;
-    for (const LaidLine& line : lines)
-        blockWidth = std::max(blockWidth, line.width);
+    const double blockWidth = placeLines(lines, layouter.lineHeight(), shape.alignment);
 
     // A paragraph placed before where it is now is taken as it was; the others are placed.
     // Its first line's number, the line height, the alignment and the widest line's width say

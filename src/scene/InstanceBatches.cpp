@@ -54,17 +54,7 @@ void InstanceBatches::assign(const TextGeometry& geometry)
         batch.offsets.push_back(static_cast<float>(p.dy));
 
         const QVector3D offset(static_cast<float>(p.dx), static_cast<float>(p.dy), 0.0f);
-        const QVector3D lo = batch.boundsMin + offset;
-        const QVector3D hi = batch.boundsMax + offset;
-        if (m_placementCount == 0) {
-            m_boundsMin = lo;
-            m_boundsMax = hi;
-        } else {
-            m_boundsMin = QVector3D(std::min(m_boundsMin.x(), lo.x()), std::min(m_boundsMin.y(), lo.y()),
-                                    std::min(m_boundsMin.z(), lo.z()));
-            m_boundsMax = QVector3D(std::max(m_boundsMax.x(), hi.x()), std::max(m_boundsMax.y(), hi.y()),
-                                    std::max(m_boundsMax.z(), hi.z()));
-        }
+        growBounds(m_boundsMin, m_boundsMax, batch.boundsMin + offset, batch.boundsMax + offset);
         ++m_placementCount;
         m_triangleCount += p.mesh->mesh.indices.size() / 3;
         m_vertexCount += p.mesh->mesh.vertices.size();

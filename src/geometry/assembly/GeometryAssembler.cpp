@@ -368,19 +368,7 @@ private:
     {
         const TextMesh& mesh = placement.mesh->mesh;
         const QVector3D offset(static_cast<float>(placement.dx), static_cast<float>(placement.dy), 0.0f);
-        const QVector3D lo = mesh.boundsMin + offset;
-        const QVector3D hi = mesh.boundsMax + offset;
-        if (m_geometry.empty()) {
-            m_geometry.boundsMin = lo;
-            m_geometry.boundsMax = hi;
-        } else {
-            m_geometry.boundsMin = QVector3D(std::min(m_geometry.boundsMin.x(), lo.x()),
-                                             std::min(m_geometry.boundsMin.y(), lo.y()),
-                                             std::min(m_geometry.boundsMin.z(), lo.z()));
-            m_geometry.boundsMax = QVector3D(std::max(m_geometry.boundsMax.x(), hi.x()),
-                                             std::max(m_geometry.boundsMax.y(), hi.y()),
-                                             std::max(m_geometry.boundsMax.z(), hi.z()));
-        }
+        growBounds(m_geometry.boundsMin, m_geometry.boundsMax, mesh.boundsMin + offset, mesh.boundsMax + offset);
         m_geometry.placements.push_back(std::move(placement));
     }
 

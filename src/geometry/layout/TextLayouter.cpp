@@ -159,7 +159,7 @@ void ParagraphLayouter::layOut(QStringView paragraph, int offset, std::vector<La
     }
 }
 
-void placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment)
+double placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment)
 {
     double blockWidth = 0.0;
     for (const LaidLine& line : lines)
@@ -173,6 +173,7 @@ void placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment a
         else if (alignment == TextAlignment::Right)
             line.x = blockWidth - line.width;
     }
+    return blockWidth;
 }
 
 TextLayout layOutText(const TextShape& shape, const LayoutFaces& faces, const BuildCancel& cancel)

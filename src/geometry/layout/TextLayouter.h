@@ -97,8 +97,8 @@ private:
 };
 
 // Gives each line its baseline (the first at 0, then a line height apart) and its x as the
-// alignment puts it within the widest line.
-void placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment);
+// alignment puts it within the widest line. Returns the widest line's width.
+double placeLines(std::vector<LaidLine>& lines, double lineHeight, TextAlignment alignment);
 
 // Splits at CR, LF, CR LF, U+2028 and U+2029; `lines` gets one entry per line, empty ones too.
 void splitLines(QStringView text, std::vector<QStringView>& lines);
