@@ -182,12 +182,7 @@ void TextViewProperties::set(Property property, const Variant& value)
 
 void TextViewProperties::set(std::span<const std::pair<Property, Variant>> values)
 {
-    std::vector<Variant> normalized;
-    normalized.reserve(values.size());
-    for (const auto& [property, value] : values)
-        normalized.push_back(normalize(property, value));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        store(values[i].first, std::move(normalized[i]));
+    set(std::vector<std::pair<Property, Variant>>(values.begin(), values.end()));
 }
 
 void TextViewProperties::set(std::vector<std::pair<Property, Variant>>&& values)
