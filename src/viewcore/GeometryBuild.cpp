@@ -1,15 +1,10 @@
 #include "viewcore/GeometryBuild.h"
 
-#include "base/ThreadHandOff.h"
-#include "viewcore/ApplicationThreadCall.h"
 #include "viewcore/FailureMessage.h"
+#include "viewcore/ThreadCalls.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
-
-#include <QRunnable>
-#include <QThreadPool>
-
 
 namespace morvex {
 
@@ -48,19 +43,13 @@ GeometryBuild::GeometryBuild(TextShape shape) : m_shape(std::move(shape)) {}
 
 std::shared_ptr<GeometryBuild> GeometryBuild::start(TextShape shape, FinishedHandler onFinished)
 {
-    static const char handOffToken = 0; // for the pool's hand-over
     auto build = std::make_shared<GeometryBuild>(std::move(shape));
-    // The runnable is made before the hand-over is marked, so that ThreadSanitizer sees all that
-    // the pool's thread reads written before it.
-    QRunnable* runnable = QRunnable::create([build, onFinished = std::move(onFinished)] {
-        takeOver(&handOffToken);
+    runOnThreadPool([build, onFinished = std::move(onFinished)] {
         if (!build->claim())
             return; // a waiter built it already and took the outcome
         build->run();
         callOnApplicationThread([build, onFinished] { onFinished(build); });
     });
-    handOver(&handOffToken);
-    QThreadPool::globalInstance()->start(runnable);
     return build;
 }
 

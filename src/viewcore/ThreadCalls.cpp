@@ -1,15 +1,18 @@
-#include "viewcore/ApplicationThreadCall.h"
+#include "viewcore/ThreadCalls.h"
 
 #include "base/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QRunnable>
+#include <QThreadPool>
 
 namespace morvex {
 namespace {
 
-const char handOffToken = 0;
+const char poolToken = 0;
+const char applicationToken = 0;
 
 class CallEvent final : public QEvent {
 public:
@@ -31,7 +34,7 @@ class CallReceiver final : public QObject {
 protected:
     bool event(QEvent* event) override
     {
-        takeOver(&handOffToken); // before the event is read at all
+        takeOver(&applicationToken); // before the event is read at all
         if (event->type() != CallEvent::type())
             return QObject::event(event);
         static_cast<CallEvent*>(event)->run();
@@ -40,6 +43,16 @@ protected:
 };
 
 } // namespace
+
+void runOnThreadPool(std::function<void()> job)
+{
+    QRunnable* runnable = QRunnable::create([job = std::move(job)] {
+        takeOver(&poolToken);
+        job();
+    });
+    handOver(&poolToken);
+    QThreadPool::globalInstance()->start(runnable);
+}
 
 void callOnApplicationThread(std::function<void()> call)
 {
@@ -54,7 +67,7 @@ void callOnApplicationThread(std::function<void()> call)
         return made;
     }();
     auto* event = new CallEvent(std::move(call));
-    handOver(&handOffToken);
+    handOver(&applicationToken);
     QCoreApplication::postEvent(receiver, event);
 }
 

@@ -1,12 +1,10 @@
 #include "widget/TextViewPrivate.h"
 
-#include "base/ThreadHandOff.h"
+#include "viewcore/ThreadCalls.h"
 #include "viewcore/ViewText.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
-#include <functional>
 #include <utility>
 
 // The geometry (glyph meshes and placements) is rebuilt only for a change of shape. A short
@@ -27,16 +25,11 @@ void letGo(std::shared_ptr<const TextGeometry> geometry, std::shared_ptr<const I
 {
     if (!geometry || geometry->placements.size() < kPlacementsFreedAside)
         return; // freed here, on return
-    static const char handOffToken = 0;
-    std::function<void()> job = [geometry = std::move(geometry), batches = std::move(batches),
-                                 picking = std::move(picking)]() mutable {
-        takeOver(&handOffToken);
+    runOnThreadPool([geometry = std::move(geometry), batches = std::move(batches), picking = std::move(picking)]() mutable {
         picking.reset();
         batches.reset();
         geometry.reset();
-    };
-    handOver(&handOffToken);
-    QThreadPool::globalInstance()->start(std::move(job));
+    });
 }
 
 } // namespace
