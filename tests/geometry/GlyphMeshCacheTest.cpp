@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,20 +140,29 @@ TEST(GlyphMeshCache, ProfileAndQualityAreTheKey)
 
 TEST(GlyphMeshCache, ClustersAreCachedByMembersAndOffsets)
 {
-    // "xx" touches in Lato Black: one merged solid, shared by every line that starts with it.
-    // (Offsets are rounded to the geometry grid where they stand, so the same pair elsewhere
-    // may sit one grid step closer and be a cluster of its own.)
+    // "xx" touches in Lato Black: one merged solid, shared wherever the pair stands, though
+    // each glyph is rounded to the geometry grid where it stands. A run of touching letters too
+    // long for one merge is cut into parts, and the parts that are alike share one solid
+    // (built once, not once for every place on the line).
     TextShape shape;
-    shape.text = QStringLiteral("xx a\rxx\rxx o");
+    shape.text = QStringLiteral("xx a\rxx\rxx o xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx\r") +
+                 QString(400, QLatin1Char('x'));
     shape.alignment = TextAlignment::Left;
     const TextGeometry geometry = buildTextGeometry(shape, testFont(TestFont::LatoBlack));
     std::set<const GlyphMesh*> pairs;
+    std::map<int, std::set<const GlyphMesh*>> partsBySize;
     for (const GlyphPlacement& p : geometry.placements) {
         if (p.characterCount == 2)
             pairs.insert(p.mesh.get());
+        else if (p.characterCount > 2)
+            partsBySize[p.characterCount].insert(p.mesh.get());
     }
     ASSERT_FALSE(pairs.empty()) << "the pair is merged";
     EXPECT_EQ(pairs.size(), 1u);
+    ASSERT_FALSE(partsBySize.empty()) << "the long run is merged in parts";
+    const auto& [size, parts] = *partsBySize.rbegin();
+    EXPECT_LT(size, 400) << "the long run is cut";
+    EXPECT_EQ(parts.size(), 1u) << "parts of " << size << " letters";
 }
 
 }  // namespace

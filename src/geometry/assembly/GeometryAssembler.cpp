@@ -114,7 +114,8 @@ private:
                     item.face = &run.face;
                     item.faceId = run.faceId;
                     item.glyph = g.glyph;
-                    item.offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+                    item.position = Point2{line.x + g.x, line.baseline + g.y};
+                    item.offset = snapToGrid(item.position);
                     item.firstCharacter = g.firstCharacter;
                     item.characterCount = g.characterCount;
                     m_items.push_back(std::move(item));
@@ -144,7 +145,8 @@ private:
             item.region = std::move(region);
             item.barWidth = width;
             item.barThickness = thickness;
-            item.offset = snapToGrid(Point2{line.x + from, centre});
+            item.position = Point2{line.x + from, centre};
+            item.offset = snapToGrid(item.position);
             item.firstCharacter = line.firstCharacter;
             m_items.push_back(std::move(item));
         }
@@ -341,24 +343,26 @@ private:
     GlyphMeshPtr mergedMesh(const std::vector<std::uint32_t>& members)
     {
         // Members sit at their offsets from the first one, so the same cluster anywhere on the
-        // page is the same entry.
-        const Point2 origin = m_items[members.front()].offset;
+        // page is the same entry. The offsets are snapped from the layout's own positions: the
+        // difference of two snapped offsets would depend on where on the page the cluster is,
+        // by a grid step either way, and a long joined run would make a different merge (and
+        // pay for its solid again) at every place it is cut.
+        const Point2 origin = m_items[members.front()].position;
+        std::vector<Point2> at;
+        at.reserve(members.size());
         ClusterKey key(m_quality, m_profile);
         for (std::uint32_t m : members) {
             const PageItem& item = m_items[m];
-            const double dx = item.offset.x - origin.x;
-            const double dy = item.offset.y - origin.y;
+            at.push_back(snapToGrid(Point2{item.position.x - origin.x, item.position.y - origin.y}));
             if (item.face)
-                key.addGlyph(item.faceId, item.glyph, dx, dy);
+                key.addGlyph(item.faceId, item.glyph, at.back().x, at.back().y);
             else
-                key.addBar(item.barWidth, item.barThickness, dx, dy);
+                key.addBar(item.barWidth, item.barThickness, at.back().x, at.back().y);
         }
         return m_cache.mesh(key.key(), [&] {
             ContourSet outlines;
-            for (std::uint32_t m : members) {
-                const PageItem& item = m_items[m];
-                outlines.append(item.region->boundary, item.offset.x - origin.x, item.offset.y - origin.y);
-            }
+            for (std::size_t i = 0; i < members.size(); ++i)
+                outlines.append(m_items[members[i]].region->boundary, at[i].x, at[i].y);
             const FilledRegion merged = fillRegion(outlines, threadTessellator());
             return GlyphMesh{buildGlyphSolid(merged, m_profile)};
         });

@@ -22,6 +22,7 @@ struct PageItem {
     double barWidth = 0.0;
     double barThickness = 0.0;
     Point2 offset;                   // on the grid
+    Point2 position;                 // where the layout put it, before snapping
     int firstCharacter = 0;
     int characterCount = 0;
 
