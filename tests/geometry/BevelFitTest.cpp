@@ -54,6 +54,7 @@ struct GlyphCase {
     int weight;
     const char* character;
     ExtrusionProfile profile;
+    bool shrinks = true;  // false: the rings fit at the asked bevel after all
 };
 
 void PrintTo(const GlyphCase& c, std::ostream* os)
@@ -62,11 +63,13 @@ void PrintTo(const GlyphCase& c, std::ostream* os)
 }
 
 // Ordinary letters whose bevel rings crossed at the asked bevel, which failed the whole text.
+// Cursor's "P" fits at the asked bevel since an inset is cut apart where it touches itself
+// (OutlineOffset.h); it stays for the text around it.
 const GlyphCase kCrossingCases[] = {
     {"LatoBlack_g", "Lato", 900, "g", bevel(0.3, 0.1, 0.05, 1)},
     {"Lato_Dollar", "Lato", 400, "$", bevel(0.3, 0.08, 0.08, 1)},
     {"Termes_B", "TeX Gyre Termes", 400, "B", bevel(0.3, 0.02, 0.02, 1)},
-    {"Cursor_P", "TeX Gyre Cursor", 400, "P", bevel(0.3, 0.02, 0.02, 1)},
+    {"Cursor_P", "TeX Gyre Cursor", 400, "P", bevel(0.3, 0.02, 0.02, 1), false},
     {"Cursor_f", "TeX Gyre Cursor", 400, "f", bevel(0.3, 0.02, 0.02, 1)},
     {"Adventor_D", "TeX Gyre Adventor", 400, "D", bevel(0.3, 0.05, 0.05, 1)},
     {"CursorBold_D", "TeX Gyre Cursor", 700, "D", bevel(0.3, 0.1, 0.05, 1)},
@@ -91,7 +94,10 @@ TEST_P(BevelThatDoesNotFit, ShrinksForThatGlyphAndKeepsTheDepth)
     ASSERT_TRUE(isSoundSolid(mesh));
     // A smaller bevel, but still a bevel, and the depth as asked.
     EXPECT_GT(extruder.bevelScale(), 0.0);
-    EXPECT_LT(extruder.bevelScale(), 1.0);
+    if (c.shrinks)
+        EXPECT_LT(extruder.bevelScale(), 1.0);
+    else
+        EXPECT_EQ(extruder.bevelScale(), 1.0);
     EXPECT_LT(frontCapArea(mesh), frontCapArea(extrudeBevelled(region.boundary, bevel(0.3, 0.0, 0.0, 1))) - 1e-6);
     EXPECT_EQ(mesh.boundsMin.z(), -0.15f);
     EXPECT_EQ(mesh.boundsMax.z(), 0.15f);
