@@ -8,8 +8,10 @@
 #include "widget/TextViewPrivate.h"
 #include "widget/ViewLogging.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -212,7 +214,11 @@ void TextView::resizeEvent(QResizeEvent* event)
 void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    d->paint(painter, event->rect());
+    // A paint into anything but the window's backing store is a picture taken of the view.
+    QBackingStore* store = backingStore();
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool picture = !store || !engine || engine->paintDevice() != store->paintDevice();
+    d->paint(painter, event->rect(), picture);
 }
 
 } // namespace morvex

@@ -114,7 +114,9 @@ public:
     // The geometry of the current properties, waiting for a build under way; null when there
     // is none to show (the build failed or drew nothing).
     const TextGeometry* currentGeometry();
-    void paint(QPainter& painter, const QRect& exposed);
+    // `picture`: the paint goes elsewhere than the window (QWidget::grab(), render()), and so
+    // shows the frame of the properties as they are now, waiting for it.
+    void paint(QPainter& painter, const QRect& exposed, bool picture);
     void paintMessage(QPainter& painter, const QString& message, bool fill);
     void sizeChanged() { ++m_content; }
 

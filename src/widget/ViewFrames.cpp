@@ -29,6 +29,8 @@
 // it and repaints. A paint shows the frame held when it is current, or while the current one
 // is on its way; it waits for the render thread only when it has no frame of the part that
 // shows (the first paint, a new size, a scrolled viewport, a view shown again after changes).
+// A paint into anything but the window (QWidget::grab(), render()) is a picture of the view
+// as it is now, and waits for the frame of the current properties.
 //
 // Paints draw only the part of the widget that shows (a scroll area's viewport), so a huge
 // widget costs what its visible part costs.
@@ -290,7 +292,7 @@ bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
     return m_frameRect == wanted && !m_frame.isNull();
 }
 
-void TextViewPrivate::paint(QPainter& painter, const QRect& exposed)
+void TextViewPrivate::paint(QPainter& painter, const QRect& exposed, bool picture)
 {
     if (!ensureRenderer()) {
         paintMessage(painter, noOpenGLMessage(), true);
@@ -302,8 +304,8 @@ void TextViewPrivate::paint(QPainter& painter, const QRect& exposed)
     const QRect wanted = visiblePart(exposed);
     // The frame held is shown while the current one is on its way, when it covers the same part;
     // otherwise the paint waits for the current one.
-    const bool showHeld = frameIsCurrent(wanted) || (frameOnTheWay(wanted) && m_frameWanted == wanted);
-    if (!showHeld && !ensureFrame(wanted, false) && !m_channel) {
+    const bool showHeld = !picture && (frameIsCurrent(wanted) || (frameOnTheWay(wanted) && m_frameWanted == wanted));
+    if (!showHeld && !ensureFrame(wanted, picture) && !m_channel) {
         paintMessage(painter, noOpenGLMessage(), true);
         return;
     }

@@ -148,6 +148,29 @@ TEST_F(TextViewFramesTest, AfterMovingFastTheScreenShowsTheLastFrameExactly)
     EXPECT_EQ(differing, 0);
 }
 
+// A picture taken of the view (QWidget::grab(), render()) right after a change shows the change,
+// though the window may still show the frame before it while the new one is on its way.
+TEST_F(TextViewFramesTest, GrabRightAfterAChangeShowsIt)
+{
+    const WriteRow rows[] = {
+        {"moved", [](TextView& v) { v.setPosition(QVector3D(0.6f, -0.3f, -6.0f)); }, 0},
+        {"turned", [](TextView& v) { v.setRotation(QVector3D(20.0f, 35.0f, 0.0f)); }, 0},
+        {"text", [](TextView& v) { viewControl(v).setProperty(dispid::Text, Variant::string(u"Grab")); }, 0},
+    };
+    for (const WriteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage before = m_view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        row.write(m_view);
+        QCoreApplication::processEvents(); // the new frame is on its way
+        const QImage grabbed = m_view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = m_view.renderedImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(grabbed.size(), expected.size());
+        EXPECT_NE(grabbed, before);
+        EXPECT_EQ(grabbed, expected);
+        settle();
+    }
+}
+
 TEST_F(TextViewFramesTest, IdleViewDrawsNothing)
 {
     const std::uint64_t before = m_view.frameCount();
