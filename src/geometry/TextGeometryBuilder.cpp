@@ -171,6 +171,7 @@ TextGeometry buildWith(const TextShape& shape, const LayoutFaces& faces, const B
             fresh->placementCount += fresh->lines.back().placements.size();
         }
         // A paragraph with glyphs left out is built again next time, and says so again.
+        fresh->noteMeshes();
         if (!hasSkips(*fresh) && cache.admits(*fresh)) {
             cache.insert(paragraph.key, fresh);
             cache.insert(spotKey, fresh);

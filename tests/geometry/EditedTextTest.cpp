@@ -219,6 +219,33 @@ TEST(EditedText, CacheStaysWithinItsBudget)
     EXPECT_EQ(differences(again, built), "");
 }
 
+// Meshes that only the paragraph cache still holds (the glyph cache may have let them go) are
+// bounded by bytes: every depth below makes meshes of its own, which no other text shares.
+TEST(EditedText, CacheKeepsMeshesWithinItsByteBudget)
+{
+    ParagraphCache& cache = ParagraphCache::shared();
+    cache.clear();
+    const std::size_t budget = cache.meshByteBudget();
+    constexpr std::size_t kSmallBudget = std::size_t{1} << 20;
+    cache.setMeshByteBudget(kSmallBudget);
+    const Edit edit{"meshes", {}, {}};
+    const QString text = QStringLiteral("The quick brown fox\njumps over the lazy dog");
+    TextGeometry last;
+    for (int i = 0; i < 24; ++i) {
+        TextShape shape = shapeOf(edit, text);
+        shape.extrusion = 0.1 + 0.02 * i;
+        last = buildTextGeometry(shape);
+        ASSERT_FALSE(last.empty());
+        EXPECT_LE(cache.meshByteSize(), kSmallBudget) << "after depth " << shape.extrusion;
+    }
+    EXPECT_GT(cache.meshByteSize(), 0u) << "the newest paragraphs are kept";
+    // What the cache kept still builds the text as it was.
+    TextShape shape = shapeOf(edit, text);
+    shape.extrusion = 0.1 + 0.02 * 23;
+    EXPECT_EQ(differences(buildTextGeometry(shape), last), "");
+    cache.setMeshByteBudget(budget);
+}
+
 // A paragraph too large for the cache is built all the same, alone (its placements handed over
 // whole) and after another paragraph.
 TEST(EditedText, ParagraphTooLargeToKeep)
