@@ -38,8 +38,8 @@ inline constexpr qsizetype kMaxTextUnits = 16384;
 // different ideographs at the finest quality take seconds under the sanitizers without
 // anything being wrong. Cut there, the honest cost of an input stays well inside the time
 // limit, and the fuzzer's time goes to the code paths. Every committed input has fewer.
-// (Letters that join are merged into solids of their own, per word or part of a run, which
-// this does not bound: fuzz/run.sh sets the time limit for those.)
+// (Letters that join are merged into solids per word or part of a run, which this does not
+// bound: fuzz/run.sh sets the time limit with those in mind.)
 inline constexpr std::size_t kMaxDistinctUnits = 256;
 
 inline const std::array<QString, 6> kFaces = {

@@ -11,12 +11,13 @@
 # to its length and to the meshes it makes (text_mesh_fuzzer.cpp), a limit that other work on
 # the machine does not move and that is far tighter than a wall clock for short texts (2,000
 # marks on one letter get 0.4 s). MORVEX_TEXT_FUZZ_TIMEOUT is libFuzzer's wall-clock limit per
-# input, the backstop for a build that never returns. Default 60 s: an input holds at most
+# input, the backstop for a build that never returns. Default 120 s: an input holds at most
 # 2,048 pieces of text (-max_len) with 256 different units (TextFuzzInput.h), so most honest
-# inputs take a second or two of CPU under the sanitizers, but letters that join make a
-# merged solid per word or per part of a long run, which no other place shares: a bevelled
-# run of 1,022 different joined Arabic letters takes 9.5 s (a quarter of its budget), one of
-# 2,048 twice that, and a busy 2-core machine may give it half a core.
+# inputs take a second or two of CPU under the sanitizers; but letters that join make a merged
+# solid per word or per part of a long run, which only alike words and parts share, and a
+# bevelled run of 2,048 different joined Arabic letters takes about 19 s of CPU (a quarter of
+# its budget). An input over its budget is built a second time, and a busy 2-core machine may
+# give it half a core: the limit leaves room for both, so that the budget judges slowness.
 # MORVEX_TEXT_FUZZ_COST=1 prints every input's CPU time and how much of its budget it used.
 set -euo pipefail
 seconds=${1:-60}
@@ -76,7 +77,7 @@ for fuzzer in "${fuzzers[@]}"; do
     saved_state_fuzzer) run_fuzzer saved_state_fuzzer "$root/fuzz/corpus" -max_len=4096 || failed=1 ;;
     text_mesh_fuzzer)
         run_fuzzer text_mesh_fuzzer "$root/fuzz/text-corpus" -max_len=4100 \
-            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 || failed=1 ;;
+            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-120}" -rss_limit_mb=2048 || failed=1 ;;
     *) echo "fuzz/run.sh: no fuzzer named $fuzzer" >&2; failed=1 ;;
     esac
 done

@@ -9,6 +9,8 @@
 #include "widget/ViewLogging.h"
 
 #include <QBackingStore>
+#include <QGraphicsEffect>
+#include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPaintEngine>
@@ -211,14 +213,31 @@ void TextView::resizeEvent(QResizeEvent* event)
     d->sizeChanged();
 }
 
+namespace {
+
+// Whether a paint is a picture taken of the view (QWidget::grab(), render()) rather than the
+// window's own: it goes into something other than the window's backing store. A view in a
+// graphics scene, or under a graphics effect (its own or an ancestor's), always paints into
+// something else, and those paints are the window's.
+bool paintsPicture(QWidget& view, const QPainter& painter)
+{
+    if (view.window()->graphicsProxyWidget())
+        return false;
+    for (const QWidget* w = &view; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->graphicsEffect())
+            return false;
+    }
+    QBackingStore* store = view.backingStore();
+    const QPaintEngine* engine = painter.paintEngine();
+    return !store || !engine || engine->paintDevice() != store->paintDevice();
+}
+
+} // namespace
+
 void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // A paint into anything but the window's backing store is a picture taken of the view.
-    QBackingStore* store = backingStore();
-    const QPaintEngine* engine = painter.paintEngine();
-    const bool picture = !store || !engine || engine->paintDevice() != store->paintDevice();
-    d->paint(painter, event->rect(), picture);
+    d->paint(painter, event->rect(), paintsPicture(*this, painter));
 }
 
 } // namespace morvex

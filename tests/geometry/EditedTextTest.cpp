@@ -219,15 +219,29 @@ TEST(EditedText, CacheStaysWithinItsBudget)
     EXPECT_EQ(differences(again, built), "");
 }
 
+// The paragraph cache's mesh budget for one test, the default again after it.
+class MeshBudget {
+public:
+    explicit MeshBudget(std::size_t bytes) : m_before(ParagraphCache::shared().meshByteBudget())
+    {
+        ParagraphCache::shared().clear();
+        ParagraphCache::shared().setMeshByteBudget(bytes);
+    }
+    ~MeshBudget() { ParagraphCache::shared().setMeshByteBudget(m_before); }
+    MeshBudget(const MeshBudget&) = delete;
+    MeshBudget& operator=(const MeshBudget&) = delete;
+
+private:
+    std::size_t m_before;
+};
+
 // Meshes that only the paragraph cache still holds (the glyph cache may have let them go) are
 // bounded by bytes: every depth below makes meshes of its own, which no other text shares.
 TEST(EditedText, CacheKeepsMeshesWithinItsByteBudget)
 {
-    ParagraphCache& cache = ParagraphCache::shared();
-    cache.clear();
-    const std::size_t budget = cache.meshByteBudget();
     constexpr std::size_t kSmallBudget = std::size_t{1} << 20;
-    cache.setMeshByteBudget(kSmallBudget);
+    const MeshBudget budget(kSmallBudget);
+    ParagraphCache& cache = ParagraphCache::shared();
     const Edit edit{"meshes", {}, {}};
     const QString text = QStringLiteral("The quick brown fox\njumps over the lazy dog");
     TextGeometry last;
@@ -243,7 +257,44 @@ TEST(EditedText, CacheKeepsMeshesWithinItsByteBudget)
     TextShape shape = shapeOf(edit, text);
     shape.extrusion = 0.1 + 0.02 * 23;
     EXPECT_EQ(differences(buildTextGeometry(shape), last), "");
-    cache.setMeshByteBudget(budget);
+}
+
+// Each mesh counts once however many paragraphs and keys hold it, and leaves the count with the
+// last of them.
+TEST(EditedText, CacheCountsEachMeshOnce)
+{
+    const MeshBudget budget(std::size_t{1} << 20);
+    ParagraphCache& cache = ParagraphCache::shared();
+    const auto meshOf = [](std::size_t vertices) {
+        GlyphMesh mesh;
+        mesh.mesh.vertices.resize(vertices);
+        mesh.mesh.indices = {0, 1, 2};
+        return std::make_shared<const GlyphMesh>(std::move(mesh));
+    };
+    const GlyphMeshPtr shared = meshOf(1000);
+    const GlyphMeshPtr own = meshOf(2000);
+    const auto paragraphOf = [](std::vector<GlyphMeshPtr> meshes) {
+        auto paragraph = std::make_shared<PlacedParagraph>();
+        paragraph->lines.emplace_back();
+        for (GlyphMeshPtr& mesh : meshes)
+            paragraph->lines.back().placements.push_back({std::move(mesh), 0.0, 0.0, 0, 1, nullptr});
+        paragraph->placementCount = paragraph->lines.back().placements.size();
+        paragraph->noteMeshes();
+        return paragraph;
+    };
+    const auto first = paragraphOf({shared, shared, own});
+    EXPECT_EQ(first->meshBytes, shared->byteSize() + own->byteSize());
+    cache.insert(QStringLiteral("first"), first);
+    cache.insert(QStringLiteral("first@0"), first);  // one paragraph under two keys
+    EXPECT_EQ(cache.meshByteSize(), first->meshBytes);
+    cache.insert(QStringLiteral("second"), paragraphOf({shared}));
+    EXPECT_EQ(cache.meshByteSize(), first->meshBytes);
+    cache.insert(QStringLiteral("first"), paragraphOf({shared}));  // replaced: "first@0" still holds own
+    EXPECT_EQ(cache.meshByteSize(), first->meshBytes);
+    cache.insert(QStringLiteral("first@0"), paragraphOf({shared}));
+    EXPECT_EQ(cache.meshByteSize(), shared->byteSize());
+    cache.clear();
+    EXPECT_EQ(cache.meshByteSize(), 0u);
 }
 
 // A paragraph too large for the cache is built all the same, alone (its placements handed over

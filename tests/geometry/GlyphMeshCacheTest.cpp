@@ -140,10 +140,10 @@ TEST(GlyphMeshCache, ProfileAndQualityAreTheKey)
 
 TEST(GlyphMeshCache, ClustersAreCachedByMembersAndOffsets)
 {
-    // "xx" touches in Lato Black: one merged solid, shared wherever the pair stands, though
-    // each glyph is rounded to the geometry grid where it stands. A run of touching letters too
-    // long for one merge is cut into parts, and the parts that are alike share one solid
-    // (built once, not once for every place on the line).
+    // "xx" touches in Lato Black: one merged solid, shared wherever the pair stands. A run of
+    // touching letters too long for one merge is cut into parts, and the parts that are alike
+    // share one solid (built once, not once for every place on the line, where the geometry
+    // grid would round each part's letters a step apart).
     TextShape shape;
     shape.text = QStringLiteral("xx a\rxx\rxx o xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx\r") +
                  QString(400, QLatin1Char('x'));

@@ -1,6 +1,7 @@
 // Long texts build off the GUI thread and arrive whole, in one frame; stale builds are dropped;
 // a text the builder refuses is kept and drawn as nothing; characters can be picked; and in a
-// scroll area only the visible part of the widget is drawn.
+// scroll area only the visible part of the widget is drawn. A paint of the window never waits
+// for a text, wherever the view is hosted.
 
 #include "geometry/layout/TextLayouter.h"
 #include "support/DesignView.h"
@@ -13,6 +14,9 @@
 #include <morvex/TextView.h>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace morvex {
@@ -95,6 +100,51 @@ TEST_F(TextViewBuildsTest, RenderedImageWaitsForTheCurrentTextAndStaleBuildsAreD
     settle();
     EXPECT_EQ(m_view.triangleCount(), triangles);
     EXPECT_EQ(m_view.frameCount(), frames);
+}
+
+// A paint of the window never waits for a text to build, wherever the view is: in a window, under
+// a graphics effect (which paints it into a pixmap), or in a graphics scene. A picture taken of
+// it (QWidget::grab()) does wait, and shows the text.
+TEST(TextViewPaintsTest, APaintOfTheWindowNeverWaitsForTheText)
+{
+    enum class Host { Window, Effect, Scene };
+    for (Host host : {Host::Window, Host::Effect, Host::Scene}) {
+        SCOPED_TRACE(host == Host::Window ? "in a window" : host == Host::Effect ? "under an effect" : "in a scene");
+        QWidget window;
+        window.resize(340, 290);
+        QGraphicsScene scene;
+        auto* view = new TextView;
+        test::setUpDesignView(*view);
+        view->resize(313, 265);
+        std::function<void()> paintNow;
+        if (host == Host::Scene) {
+            scene.addWidget(view);  // the proxy owns it
+            auto* sceneView = new QGraphicsView(&scene, &window);
+            sceneView->resize(window.size());
+            paintNow = [sceneView] { sceneView->viewport()->repaint(); };
+        } else {
+            view->setParent(&window);
+            if (host == Host::Effect)
+                view->setGraphicsEffect(new QGraphicsOpacityEffect);
+            paintNow = [view] { view->repaint(); };
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+        MORVEX_REQUIRE_OPENGL(*view);
+        const std::size_t designTriangles = view->triangleCount();
+        ASSERT_GT(designTriangles, 0u);
+
+        view->setText(longText(QLatin1Char('P'), 400));
+        paintNow();
+        // The build's outcome comes back through the event loop, which the paint did not run.
+        EXPECT_EQ(view->triangleCount(), designTriangles) << "the paint waited for the text";
+        if (host == Host::Window) {
+            view->grab();
+            EXPECT_EQ(view->triangleCount(), trianglesBuiltFor(*view)) << "the picture did not wait";
+        }
+        settle();
+    }
 }
 
 TEST_F(TextViewBuildsTest, AViewDeletedWhileItBuildsDropsTheResult)

@@ -278,28 +278,47 @@ private:
             first = std::min(first, m_items[m].firstCharacter);
             end = std::max(end, m_items[m].firstCharacter + m_items[m].characterCount);
         }
-        const GlyphMeshPtr mesh = made(
-            [&] { return members.size() == 1 ? singleMesh(anchor) : mergedMesh(members); }, first, end - first);
+        if (members.size() == 1) {
+            const GlyphMeshPtr mesh = made([&] { return singleMesh(anchor); }, first, end - first);
+            if (mesh && !mesh->mesh.empty())
+                addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr});
+            return;
+        }
+        const std::vector<Point2> at = memberOffsets(members);
+        const GlyphMeshPtr mesh = made([&] { return mergedMesh(members, at); }, first, end - first);
         if (!mesh || mesh->mesh.empty())
             return;
-
-        GlyphPlacement placement{mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr};
-        if (members.size() > 1)
-            placement.characters = clusterCharacters(members, anchor.offset);
-        addPlacement(std::move(placement));
+        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, clusterCharacters(members, at)});
     }
 
-    // The glyphs of a merged cluster, relative to its anchor; bars draw no character of their own.
+    // Where the members of a merge sit, from the first one, on the grid. They are snapped from
+    // the layout's own positions: the difference of two snapped offsets would depend on where
+    // on the page the cluster is, by a grid step either way, and a long joined run would make a
+    // different merge (and pay for its solid again) at every place it is cut.
+    std::vector<Point2> memberOffsets(const std::vector<std::uint32_t>& members) const
+    {
+        const Point2 origin = m_items[members.front()].position;
+        std::vector<Point2> at;
+        at.reserve(members.size());
+        for (std::uint32_t m : members) {
+            const Point2& p = m_items[m].position;
+            at.push_back(snapToGrid(Point2{p.x - origin.x, p.y - origin.y}));
+        }
+        return at;
+    }
+
+    // The glyphs of a merged cluster, where its mesh has them; bars draw no character of their own.
     std::shared_ptr<const std::vector<ClusterCharacter>> clusterCharacters(const std::vector<std::uint32_t>& members,
-                                                                          Point2 origin) const
+                                                                          const std::vector<Point2>& at) const
     {
         auto characters = std::make_shared<std::vector<ClusterCharacter>>();
-        for (std::uint32_t m : members) {
-            const PageItem& item = m_items[m];
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const PageItem& item = m_items[members[i]];
             if (!item.face || item.region->empty())
                 continue;
-            characters->push_back({static_cast<float>(item.left() - origin.x), static_cast<float>(item.bottom() - origin.y),
-                                   static_cast<float>(item.right() - origin.x), static_cast<float>(item.top() - origin.y),
+            const FilledRegion& r = *item.region;
+            characters->push_back({static_cast<float>(r.min.x + at[i].x), static_cast<float>(r.min.y + at[i].y),
+                                   static_cast<float>(r.max.x + at[i].x), static_cast<float>(r.max.y + at[i].y),
                                    item.firstCharacter, item.characterCount});
         }
         if (characters->empty())
@@ -340,24 +359,17 @@ private:
         return k.mesh;
     }
 
-    GlyphMeshPtr mergedMesh(const std::vector<std::uint32_t>& members)
+    // Members sit at their offsets from the first one, so the same cluster anywhere on the page
+    // is the same entry.
+    GlyphMeshPtr mergedMesh(const std::vector<std::uint32_t>& members, const std::vector<Point2>& at)
     {
-        // Members sit at their offsets from the first one, so the same cluster anywhere on the
-        // page is the same entry. The offsets are snapped from the layout's own positions: the
-        // difference of two snapped offsets would depend on where on the page the cluster is,
-        // by a grid step either way, and a long joined run would make a different merge (and
-        // pay for its solid again) at every place it is cut.
-        const Point2 origin = m_items[members.front()].position;
-        std::vector<Point2> at;
-        at.reserve(members.size());
         ClusterKey key(m_quality, m_profile);
-        for (std::uint32_t m : members) {
-            const PageItem& item = m_items[m];
-            at.push_back(snapToGrid(Point2{item.position.x - origin.x, item.position.y - origin.y}));
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const PageItem& item = m_items[members[i]];
             if (item.face)
-                key.addGlyph(item.faceId, item.glyph, at.back().x, at.back().y);
+                key.addGlyph(item.faceId, item.glyph, at[i].x, at[i].y);
             else
-                key.addBar(item.barWidth, item.barThickness, at.back().x, at.back().y);
+                key.addBar(item.barWidth, item.barThickness, at[i].x, at[i].y);
         }
         return m_cache.mesh(key.key(), [&] {
             ContourSet outlines;

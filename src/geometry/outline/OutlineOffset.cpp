@@ -23,9 +23,10 @@ struct IntPointHash {
 
 // Cuts every ring that passes through one point more than once into rings that pass through
 // it once, each keeping its winding: a part of the inset that touches itself becomes separate
-// contours. (Clipper's strictly simple union does the same, but compares every pair of a
-// ring's points, which the long merged outline of a joined run pays for at every inset.)
-// Pieces of fewer than three points are spikes and dropped.
+// contours. Pieces of fewer than three points are spikes and dropped. (Clipper's strictly
+// simple union cuts these too, and rings where a corner rests on an edge, which makeStrict
+// moves apart instead; but it compares every pair of a ring's points, which the long merged
+// outline of a joined run paid for at every inset.)
 ClipperLib::Paths splitAtTouchingPoints(const ClipperLib::Paths& rings)
 {
     ClipperLib::Paths out;
