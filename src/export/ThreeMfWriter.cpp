@@ -51,6 +51,27 @@ std::string utf8(const QString& s)
     return s.toStdString();
 }
 
+// What XML 1.0 can hold of `s`: control characters other than tab, line feed and carriage
+// return, U+FFFE, U+FFFF and unpaired surrogates become U+FFFD. A text or a font's name table
+// may hold any of them, and the package must still parse.
+QString xmlCharacters(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            out += s[i];
+            out += s[++i];
+        } else if (c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE)) {
+            out += s[i];
+        } else {
+            out += QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return out;
+}
+
 // Positions welded bit for bit: caps and walls are built from the same points.
 void weld(const TextMesh& mesh, std::vector<MODELMESHVERTEX>& vertices, std::vector<MODELMESHTRIANGLE>& triangles)
 {
@@ -143,11 +164,13 @@ void attach(PLib3MFModel* model, const char* path, const char* relationship, QBy
           attachment.get(), "filling an attachment");
 }
 
+// lib3mf (1.8) writes a metadata value into its element as it is given: the markup characters
+// are escaped here (a title "R&D" would otherwise make the package unreadable).
 void addMetadata(PLib3MFModel* model, const char* key, const QString& value)
 {
     if (value.isEmpty())
         return;
-    const std::string v = utf8(value);
+    const std::string v = utf8(xmlCharacters(value).toHtmlEscaped());
     check(lib3mf_model_addmetadatautf8(model, key, v.c_str()), model, "adding metadata");
 }
 
@@ -207,7 +230,8 @@ QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetad
     // One build item: the bodies stay together, as placed.
     Handle group;
     check(lib3mf_model_addcomponentsobject(m, group.out()), m, "adding the print");
-    const std::string groupName = utf8(metadata.title.isEmpty() ? QStringLiteral("text") : metadata.title.left(200));
+    const std::string groupName =
+        utf8(metadata.title.isEmpty() ? QStringLiteral("text") : xmlCharacters(metadata.title.left(200)));
     check(lib3mf_object_setnameutf8(group.get(), groupName.c_str()), group.get(), "naming the print");
     for (const Handle& object : objects) {
         Handle component;

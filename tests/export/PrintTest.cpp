@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,17 @@ std::vector<PrintCase> printCases()
              // Lato's name table has both.
              EXPECT_TRUE(f.metadata.at("Copyright").contains(QStringLiteral("Copyright")));
              EXPECT_FALSE(f.metadata.at("LicenseTerms").isEmpty());
+         }},
+        // Markup and a control character in the title: the package still parses, and keeps
+        // the title as far as XML can hold it.
+        {"title_with_markup", QStringLiteral("R&D <\"x\"> \u0001"), [](PrintOptions&) {}, {"text"},
+         [](const ThreeMf& f) {
+             ASSERT_TRUE(f.metadata.count("Title"));
+             // lib3mf hands a value back as it stands in the file; an XML reader reads it.
+             QXmlStreamReader xml(QStringLiteral("<t>") + f.metadata.at("Title") + QStringLiteral("</t>"));
+             ASSERT_TRUE(xml.readNextStartElement());
+             EXPECT_EQ(xml.readElementText(), QStringLiteral("R&D <\"x\"> \uFFFD"));
+             EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
          }},
         {"rounded_plate_letters_stand_on_its_top",
          QStringLiteral("Morvex"),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A real slicer's command line loads what morvex-text3d writes for printing: STL (one united
-# solid, and one per body), OBJ and 3MF, each without errors or repairs and manifold.
+# solid, and one per body), OBJ and 3MF (one with markup characters in its title), each without
+# errors or repairs and manifold.
 #   prusa-slicer-loads.sh MORVEX_TEXT3D
 set -euo pipefail
 text3d=$1
@@ -17,9 +18,10 @@ run "Name 8" -o split.stl --plate capsule --split
 run "Ab" -o engraved.obj --plate rect --engrave 1
 run "OBA8" -o stencil.3mf --plate rounded --stencil
 run "Morvex" -o layers.3mf --plate rounded --color-layers 2 --layer-height 0.2
+run "R&D <1>" -o markup.3mf
 
 failed=0
-for f in plain.stl plate.stl split-plate.stl split-text.stl engraved.obj stencil.3mf layers.3mf; do
+for f in plain.stl plate.stl split-plate.stl split-text.stl engraved.obj stencil.3mf layers.3mf markup.3mf; do
     if ! info=$(prusa-slicer --info "$f" 2>&1); then
         echo "FAIL $f: prusa-slicer --info exited with an error"; echo "$info"; failed=1; continue
     fi
