@@ -17,6 +17,10 @@ const char applicationToken = 0;
 class CallEvent final : public QEvent {
 public:
     explicit CallEvent(std::function<void()> call) : QEvent(type()), m_call(std::move(call)) {}
+    // An event still queued when the application ends is deleted unread, on its thread.
+    ~CallEvent() override { takeOver(&applicationToken); }
+    CallEvent(const CallEvent&) = delete;
+    CallEvent& operator=(const CallEvent&) = delete;
 
     static QEvent::Type type()
     {
