@@ -98,16 +98,7 @@ void meshBounds(const TextMesh& mesh, QVector3D& boundsMin, QVector3D& boundsMax
         boundsMax = mesh.boundsMax;
         return;
     }
-    QVector3D lo = first;
-    QVector3D hi = first;
-    for (const MeshVertex& v : mesh.vertices) {
-        lo = QVector3D(std::min(lo.x(), v.position.x()), std::min(lo.y(), v.position.y()),
-                       std::min(lo.z(), v.position.z()));
-        hi = QVector3D(std::max(hi.x(), v.position.x()), std::max(hi.y(), v.position.y()),
-                       std::max(hi.z(), v.position.z()));
-    }
-    boundsMin = lo;
-    boundsMax = hi;
+    vertexBounds(mesh.vertices, boundsMin, boundsMax);
 }
 
 namespace {

@@ -76,18 +76,8 @@ TextMesh TextGeometry::flatten() const
             out.indices[k < m.faceIndexCount ? faceAt++ : sideAt++] = base + m.indices[k];
     }
 
-    if (out.vertices.empty())
-        return out;
-    QVector3D lo = out.vertices.front().position;
-    QVector3D hi = lo;
-    for (const MeshVertex& v : out.vertices) {
-        lo = QVector3D(std::min(lo.x(), v.position.x()), std::min(lo.y(), v.position.y()),
-                       std::min(lo.z(), v.position.z()));
-        hi = QVector3D(std::max(hi.x(), v.position.x()), std::max(hi.y(), v.position.y()),
-                       std::max(hi.z(), v.position.z()));
-    }
-    out.boundsMin = lo;
-    out.boundsMax = hi;
+    if (!out.vertices.empty())
+        vertexBounds(out.vertices, out.boundsMin, out.boundsMax);
     return out;
 }
 

@@ -270,14 +270,7 @@ bool BevelExtruder::build(const ContourSet& outline, const ExtrusionProfile& pro
     if (scale > 0.0 && !isClosedSurface(mesh))
         return false;
 
-    QVector3D lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
-    QVector3D hi = -lo;
-    for (const MeshVertex& v : mesh.vertices) {
-        lo = QVector3D(std::min(lo.x(), v.position.x()), std::min(lo.y(), v.position.y()), std::min(lo.z(), v.position.z()));
-        hi = QVector3D(std::max(hi.x(), v.position.x()), std::max(hi.y(), v.position.y()), std::max(hi.z(), v.position.z()));
-    }
-    mesh.boundsMin = lo;
-    mesh.boundsMax = hi;
+    vertexBounds(mesh.vertices, mesh.boundsMin, mesh.boundsMax);
     return true;
 }
 

@@ -120,14 +120,7 @@ TextMesh MeshExtruder::extrude(const std::vector<PlacedRegion>& regions, double 
         vertexCount = addWalls(mesh, halfDepth, vertexCount, 2 * m_capTriangles.size());
     mesh.vertices.resize(vertexCount);
 
-    QVector3D lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
-    QVector3D hi = -lo;
-    for (const MeshVertex& v : mesh.vertices) {
-        lo = QVector3D(std::min(lo.x(), v.position.x()), std::min(lo.y(), v.position.y()), std::min(lo.z(), v.position.z()));
-        hi = QVector3D(std::max(hi.x(), v.position.x()), std::max(hi.y(), v.position.y()), std::max(hi.z(), v.position.z()));
-    }
-    mesh.boundsMin = lo;
-    mesh.boundsMax = hi;
+    vertexBounds(mesh.vertices, mesh.boundsMin, mesh.boundsMax);
     return mesh;
 }
 

@@ -2,7 +2,9 @@
 
 #include <QVector3D>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace morvex {
@@ -25,5 +27,21 @@ struct TextMesh {
 
     bool empty() const { return indices.empty(); }
 };
+
+// The box around the vertices' positions; with no vertex, min is above max (each at the float
+// limit).
+inline void vertexBounds(const std::vector<MeshVertex>& vertices, QVector3D& boundsMin, QVector3D& boundsMax)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    QVector3D lo(kMax, kMax, kMax);
+    QVector3D hi = -lo;
+    for (const MeshVertex& v : vertices) {
+        const QVector3D& p = v.position;
+        lo = QVector3D(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()), std::min(lo.z(), p.z()));
+        hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
+    }
+    boundsMin = lo;
+    boundsMax = hi;
+}
 
 }  // namespace morvex
