@@ -22,7 +22,7 @@ case "${1:-}" in
 --test)
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev
-        clang libclang-rt-14-dev
+        clang libclang-rt-14-dev lld
         fonts-texgyre fonts-lohit-deva
         desktop-file-utils appstream dpkg-dev
         libassimp-dev nodejs

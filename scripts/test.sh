@@ -51,6 +51,11 @@ done
 
 bash scripts/install-deps.sh --test
 
+# The test builds link with lld: the sanitizer build's programs are large, and lld links them in
+# a third of the default linker's time.
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+
 # run_tests BUILD_DIR [CTEST_ARGS...]
 run_tests() {
     local dir=$1
@@ -60,7 +65,7 @@ run_tests() {
 
 if [ "$normal" -eq 1 ] || [ "$quick" -eq 1 ] || [ "$desktop_fonts" -eq 1 ] || [ "$package" -eq 1 ]; then
     echo "== normal build"
-    bash scripts/build.sh build -DBUILD_TESTING=ON
+    bash scripts/build.sh build -DBUILD_TESTING=ON "${lld[@]}"
 fi
 if [ "$normal" -eq 1 ]; then
     echo "== every test of the normal build"
@@ -77,8 +82,10 @@ fi
 
 if [ "$sanitizers" -eq 1 ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-    # Unoptimised with debug information: quicker to build, and reports name their lines.
-    bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # Unoptimised, with line tables only (-g1): quicker to build and link, and reports still name
+    # their functions and lines. The benchmarks' programs are not built: nothing runs them here.
+    bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMORVEX_BENCHMARKS=OFF "${lld[@]}"
     (
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -96,7 +103,7 @@ if [ "$threads" -eq 1 ]; then
     # Qt, Mesa and the X libraries are not built with it: tests/tsan.supp lists what it cannot judge.
     tsan_tests="widget.render-thread widget.frames widget.layouts widget.background-builds"
     cmake -S "$root" -B build-tsan -DBUILD_TESTING=ON -DMORVEX_SANITIZE_THREADS=ON \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" >/dev/null
     targets=(--target)
     for test in $tsan_tests; do targets+=("morvex-test-${test/./-}"); done
     cmake --build build-tsan --parallel "$(nproc)" "${targets[@]}" -- --no-print-directory

@@ -224,8 +224,9 @@ TEST_P(CommandLineTest, ExitCodeMessageAndFiles)
         EXPECT_FALSE(run.err.contains(QLatin1String("Usage: "))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    if (QLatin1String(c.stream) == QLatin1String("err") && c.message.contains(QLatin1String("drawn as a box")))
+    if (QLatin1String(c.stream) == QLatin1String("err") && c.message.contains(QLatin1String("drawn as a box"))) {
         EXPECT_EQ(run.err.count(c.message), 1) << "once per character: " << run.err.toStdString();
+    }
     if (c.exitCode == 0 && QLatin1String(c.stream) == QLatin1String("out") && !c.arguments.contains(QStringLiteral("--help")) && !c.arguments.contains(QStringLiteral("--help-all")) &&
         !c.arguments.contains(QStringLiteral("--version"))) {
         EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << "one summary line: " << run.out.toStdString();

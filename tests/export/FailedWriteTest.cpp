@@ -289,10 +289,12 @@ TEST(FailedWrite, OnlyARegularFileOrALinkIsReplaced)
             EXPECT_EQ(destinationKind(path), DestinationKind::RegularFile) << "the link became the file";
             EXPECT_GT(QFileInfo(path).size(), 100);
         }
-        if (occupant == "link")
+        if (occupant == "link") {
             EXPECT_EQ(contentOf(target), QByteArray("the link's target"));
-        if (occupant == "dangling")
+        }
+        if (occupant == "dangling") {
             EXPECT_FALSE(QFileInfo::exists(target)) << "nothing is created through a dangling link";
+        }
         const QStringList left = test::directoryEntries(dir.path());
         for (const QString& name : left)
             EXPECT_TRUE(name == QLatin1String("t.stl") || name == QLatin1String("target")) << name.toStdString();

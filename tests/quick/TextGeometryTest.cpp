@@ -34,8 +34,9 @@ std::unique_ptr<Geometry> makeGeometry(const QByteArray& bindings, bool asynchro
     auto g = std::make_unique<Geometry>();
     g->object = createQml(g->engine, "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; asynchronous: " +
                                          QByteArray(asynchronous ? "true" : "false") + "; " + bindings + " }");
-    if (g->object && !asynchronous)
+    if (g->object && !asynchronous) {
         EXPECT_TRUE(waitFor([&] { return g->status() != Null || g->object->property("text").toString().isEmpty(); }));
+    }
     return g;
 }
 
