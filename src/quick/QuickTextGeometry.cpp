@@ -2,9 +2,11 @@
 
 #include "quick/MeshPoint.h"
 #include "quick/ViewDescription.h"
+#include "scene/FrameSettings.h"
 #include "viewcore/QtValues.h"
 
 #include <QMetaObject>
+#include <QMetaProperty>
 
 #include <cstring>
 #include <exception>
@@ -15,18 +17,27 @@ namespace {
 constexpr int kStride = 6 * sizeof(float);
 constexpr float kPointTolerance = 0.01f; // em
 
+// The letters' size: one em is a tenth of the font's point size in the model's space, as it is
+// in the view's world.
+float unitsPerEmOf(const TextViewProperties& properties)
+{
+    return static_cast<float>(properties.font().pointSize() * ViewLook::kWorldUnitsPerPoint);
+}
+
 // Runs on the thread that finished the build (a pool thread): the flattened mesh and its
-// buffers, so that the GUI thread only swaps them in.
-PreparedMesh prepare(const TextSolid& solid)
+// buffers at the font's size, so that the GUI thread only swaps them in.
+PreparedMesh prepare(const TextSolid& solid, float unitsPerEm)
 {
     PreparedMesh prepared;
     prepared.solid = solid;
+    prepared.unitsPerEm = unitsPerEm;
     const TextMeshData& mesh = solid.mesh();
     const std::size_t vertices = mesh.vertexCount();
     prepared.vertices.resize(static_cast<qsizetype>(vertices * kStride));
     auto* out = reinterpret_cast<float*>(prepared.vertices.data());
     for (std::size_t v = 0; v < vertices; ++v) {
-        std::memcpy(out + v * 6, mesh.positions.data() + v * 3, 3 * sizeof(float));
+        for (std::size_t i = 0; i < 3; ++i)
+            out[v * 6 + i] = mesh.positions[v * 3 + i] * unitsPerEm;
         std::memcpy(out + v * 6 + 3, mesh.normals.data() + v * 3, 3 * sizeof(float));
     }
     prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices.data()),
@@ -126,12 +137,57 @@ void QuickTextGeometry::setAsynchronous(bool asynchronous)
 
 int QuickTextGeometry::characterAt(const QVector3D& origin, const QVector3D& direction) const
 {
-    return m_solid.characterAt(origin, direction);
+    return m_solid.characterAt(origin / m_unitsPerEm, direction);
 }
 
 int QuickTextGeometry::characterAtPoint(const QVector3D& point) const
 {
-    return quick::characterAtPoint(m_solid.mesh(), point, kPointTolerance);
+    return quick::characterAtPoint(m_solid.mesh(), point / m_unitsPerEm, kPointTolerance);
+}
+
+namespace {
+
+// A property of a gadget held by a QVariant (Quick 3D's pick result), by name.
+QVariant gadgetProperty(const QVariant& gadget, const char* name)
+{
+    const QMetaObject* meta = gadget.metaType().metaObject();
+    const int index = meta ? meta->indexOfProperty(name) : -1;
+    return index < 0 ? QVariant() : meta->property(index).readOnGadget(gadget.constData());
+}
+
+QVector3D callVector(QObject* object, const char* method, const QVector3D& argument, bool* ok)
+{
+    QVector3D result;
+    *ok = *ok && object &&
+          QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVector3D, result), Q_ARG(QVector3D, argument));
+    return result;
+}
+
+} // namespace
+
+int QuickTextGeometry::characterAtPick(QObject* view, const QVariant& pickResult) const
+{
+    const QVariant hit = gadgetProperty(pickResult, "objectHit");
+    auto* model = hit.value<QObject*>();
+    if (!hit.isValid() || !view) {
+        qCWarning(lcMorvexQuick).nospace() << "TextGeometry: characterAtPick takes the View3D and its pick result, got "
+                                           << view << " and " << pickResult;
+        return -1;
+    }
+    if (!model || model->property("geometry").value<QObject*>() != this)
+        return -1;
+    // The pick's ray: from where the screen point meets the near plane through the point hit.
+    const QVector3D scenePoint = gadgetProperty(pickResult, "scenePosition").value<QVector3D>();
+    bool ok = true;
+    const QVector3D screen = callVector(view, "mapFrom3DScene", scenePoint, &ok);
+    const QVector3D nearPoint = callVector(view, "mapTo3DScene", QVector3D(screen.x(), screen.y(), 0), &ok);
+    const QVector3D origin = callVector(model, "mapPositionFromScene", nearPoint, &ok);
+    const QVector3D through = callVector(model, "mapPositionFromScene", scenePoint, &ok);
+    if (!ok) {
+        qCWarning(lcMorvexQuick).nospace() << "TextGeometry: characterAtPick takes a View3D, got " << view;
+        return -1;
+    }
+    return characterAt(origin, through - origin);
 }
 
 void QuickTextGeometry::classBegin()
@@ -175,16 +231,17 @@ void QuickTextGeometry::startBuild()
         setStatus(Null);
         return;
     }
+    const float unitsPerEm = unitsPerEmOf(m_face.properties());
     if (!m_asynchronous) {
         try {
-            apply(prepare(buildText(d)));
+            apply(prepare(buildText(d), unitsPerEm));
             setStatus(Ready);
         } catch (const std::exception& e) {
             fail(QString::fromUtf8(e.what()));
         }
         return;
     }
-    m_build = buildTextAsync(d).then([](const TextSolid& solid) { return prepare(solid); });
+    m_build = buildTextAsync(d).then([unitsPerEm](const TextSolid& solid) { return prepare(solid, unitsPerEm); });
     m_buildWanted = true;
     m_watcher.setFuture(m_build);
     setStatus(Loading);
@@ -214,7 +271,9 @@ void QuickTextGeometry::buildFinished()
 void QuickTextGeometry::apply(const PreparedMesh& prepared)
 {
     m_solid = prepared.solid;
+    m_unitsPerEm = prepared.unitsPerEm;
     const TextMeshData& mesh = m_solid.mesh();
+    const QVector3D boundsMin = mesh.boundsMin * m_unitsPerEm, boundsMax = mesh.boundsMax * m_unitsPerEm;
     clear();
     setPrimitiveType(PrimitiveType::Triangles);
     setStride(kStride);
@@ -224,11 +283,11 @@ void QuickTextGeometry::apply(const PreparedMesh& prepared)
     setVertexData(prepared.vertices);
     setIndexData(prepared.indices);
     if (mesh.triangleCount() > 0) {
-        setBounds(mesh.boundsMin, mesh.boundsMax);
-        addSubset(static_cast<int>(mesh.faces.first), static_cast<int>(mesh.faces.count), mesh.boundsMin,
-                  mesh.boundsMax, QStringLiteral("faces"));
-        addSubset(static_cast<int>(mesh.sides.first), static_cast<int>(mesh.sides.count), mesh.boundsMin,
-                  mesh.boundsMax, QStringLiteral("sides"));
+        setBounds(boundsMin, boundsMax);
+        addSubset(static_cast<int>(mesh.faces.first), static_cast<int>(mesh.faces.count), boundsMin, boundsMax,
+                  QStringLiteral("faces"));
+        addSubset(static_cast<int>(mesh.sides.first), static_cast<int>(mesh.sides.count), boundsMin, boundsMax,
+                  QStringLiteral("sides"));
     } else {
         setBounds({}, {});
     }

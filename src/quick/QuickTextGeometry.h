@@ -3,15 +3,22 @@
 // TextGeometry: a text as a Qt Quick 3D geometry, for Model.geometry in a View3D.
 //
 //     Model {
-//         geometry: TextGeometry { text: "Hello"; font.family: "DejaVu Sans"; bevelSize: 0.02; bevelDepth: 0.02 }
+//         geometry: TextGeometry { text: "Hello"; font.pointSize: 10; bevelSize: 0.02; bevelDepth: 0.02 }
 //         materials: [ PrincipledMaterial { baseColor: "gold" }, PrincipledMaterial { baseColor: "brown" } ]
-//         scale: Qt.vector3d(100, 100, 100)   // the geometry is in em
+//         scale: Qt.vector3d(100, 100, 100)   // 10 points: one unit to the em
 //     }
 //
-// Built with the public text library (Morvex::Text): lengths in em, the first base line on
-// y = 0, the front toward +Z. Two subsets, "faces" (the caps) and "sides" (walls and bevels),
-// take a Model's first and second material. Bounds are set, so Quick 3D picks it; a pick
-// result's position (in the model's space) gives the character with characterAtPoint().
+// Built with the public text library (Morvex::Text), the first base line on y = 0, the front
+// toward +Z. The font's point size sets the letters' size as it does in TextView3D and the
+// widget: one em is pointSize / 10 units of the model's space. Lengths given as properties
+// (extrusion, bevels, spacing, wrap width) are in em. Two subsets, "faces" (the caps) and "sides"
+// (walls and bevels), take a Model's first and second material.
+//
+// Picking: Quick 3D 6.4 tests a custom geometry's triangles for its first subset only and the
+// second subset by its bounding box, so a View3D pick that reaches the sides reports a point on
+// that box. characterAtPick() takes the pick result and the View3D and follows the pick's ray
+// through the text's own triangles (faces, walls and bevels alike); characterAtPoint() takes a
+// point on the surface (the model's space).
 //
 // Every text-shaping property of the widget, checked as the widget checks it: a refused value
 // logs a warning in "morvex.quick" naming the property and the value and changes nothing.
@@ -29,6 +36,7 @@
 #include <QQmlParserStatus>
 #include <QtQuick3D/QQuick3DGeometry>
 #include <QString>
+#include <QVariant>
 #include <QVector3D>
 
 namespace morvex::quick {
@@ -36,7 +44,8 @@ namespace morvex::quick {
 // A built text with its vertex and index data laid out as Quick 3D takes them, made off the
 // GUI thread.
 struct PreparedMesh {
-    TextSolid solid;
+    TextSolid solid;   // in em
+    float unitsPerEm = 1.0f; // the model's units per em of the vertex data
     QByteArray vertices; // position (3 floats), normal (3 floats) per vertex
     QByteArray indices;  // 32-bit
 };
@@ -107,11 +116,18 @@ public:
     // The index in text of the character that the ray origin + t * direction (t >= 0), in the
     // model's space, meets first; -1 when it meets none.
     Q_INVOKABLE int characterAt(const QVector3D& origin, const QVector3D& direction) const;
-    // The index in text of the character whose surface lies at point (the model's space, as a
-    // pick result's position gives it), within a hundredth of an em; -1 when none does.
+    // The index in text of the character whose surface lies at point (the model's space),
+    // within a hundredth of an em; -1 when none does.
     Q_INVOKABLE int characterAtPoint(const QVector3D& point) const;
+    // The index in text of the character that a View3D's pick result (view.pick(x, y)) lies on:
+    // the first one met along the pick's ray, from the camera through the result's scene
+    // position, when the model hit shows this geometry; -1 when the pick hit nothing, another
+    // geometry, or no letter. view is the View3D that picked.
+    Q_INVOKABLE int characterAtPick(QObject* view, const QVariant& pickResult) const;
 
-    // The mesh as built: for tests and programs that want the plain data.
+    // The units of the model's space per em (pointSize / 10).
+    float unitsPerEm() const { return m_unitsPerEm; }
+    // The mesh as built, in em: for tests and programs that want the plain data.
     const TextSolid& solid() const { return m_solid; }
 
 Q_SIGNALS:
@@ -153,6 +169,7 @@ private:
     Status m_status = Null;
     QString m_errorString;
     TextSolid m_solid;
+    float m_unitsPerEm = 1.0f;
     QFuture<PreparedMesh> m_build;
     QFutureWatcher<PreparedMesh> m_watcher;
 };

@@ -3,7 +3,7 @@ import QtQuick3D
 import Morvex
 
 // A TextGeometry in a View3D: red faces, blue sides, lit from the front, the text 100 units
-// to the em and centred on the origin.
+// to the em (10 points make one unit, scaled by 100) and centred on the origin.
 Item {
     width: 400
     height: 300
@@ -45,6 +45,7 @@ Item {
                 text: "Morvex\nActiveX"
                 font.family: "DejaVu Sans"
                 font.bold: true
+                font.pointSize: 10
             }
             materials: [
                 DefaultMaterial { diffuseColor: "red"; lighting: DefaultMaterial.NoLighting },

@@ -32,7 +32,7 @@ enum Status { Null, Loading, Ready, Error };
 std::unique_ptr<Geometry> makeGeometry(const QByteArray& bindings, bool asynchronous = false)
 {
     auto g = std::make_unique<Geometry>();
-    g->object = createQml(g->engine, "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; asynchronous: " +
+    g->object = createQml(g->engine, "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; font.pointSize: 10; asynchronous: " +
                                          QByteArray(asynchronous ? "true" : "false") + "; " + bindings + " }");
     if (g->object && !asynchronous) {
         EXPECT_TRUE(waitFor([&] { return g->status() != Null || g->object->property("text").toString().isEmpty(); }));
@@ -117,7 +117,7 @@ QList<int> seenStatuses(const QObject& object)
     return seen;
 }
 
-constexpr const char* kWatched = "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; "
+constexpr const char* kWatched = "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; font.pointSize: 10; "
                                  "property var seen: []; onStatusChanged: seen.push(status) }";
 
 TEST(TextGeometry, StatusGoesLoadingThenReadyForALongAsynchronousText)
