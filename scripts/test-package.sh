@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the installed package as a user of it would meet it: installs a built tree into a
-# temporary prefix, builds examples/ against it through find_package alone, starts the
-# widget and QML examples on a virtual X display until they have drawn their text, runs the
-# text-mesh example, checks the QML module's type information with qmllint and that the Designer
-# plugin is installed, and validates the desktop entry and AppStream metainfo. Usage: test-package.sh BUILD_DIR
+# temporary prefix, builds each folder of examples/ on its own against it through find_package
+# alone, starts the widget and QML examples on a virtual X display until they have drawn their
+# text, runs the text-mesh example, checks the QML module's type information with qmllint and
+# that the Designer plugin is installed, and validates the desktop entry and AppStream metainfo.
+# Usage: test-package.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: test-package.sh BUILD_DIR}" && pwd)
@@ -49,8 +50,16 @@ if ! "$qmllint" -I "$qml_dir" "$root/examples/qml/Main.qml" >"$work/qmllint.txt"
     exit 1
 fi
 
-cmake -S "$root/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/example" --parallel "$(nproc)" -- --no-print-directory >/dev/null
+# Each folder of examples/ configures and builds on its own, as a user who copies one builds it.
+for example in "$root"/examples/*/; do
+    name=$(basename "$example")
+    if ! { cmake -S "$example" -B "$work/example/$name" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
+        cmake --build "$work/example/$name" --parallel "$(nproc)" -- --no-print-directory; } >"$work/example-$name.log" 2>&1; then
+        cat "$work/example-$name.log" >&2
+        echo "test-package: examples/$name does not build on its own against the installed package" >&2
+        exit 1
+    fi
+done
 
 lib=$(find "$prefix" -name 'libmorvex-view.so.1' -print -quit)
 pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)

@@ -100,7 +100,7 @@ View3D {
     DirectionalLight { }
     Model {
         scale: Qt.vector3d(20, 20, 20)
-        geometry: TextGeometry { id: textGeometry; text: "Morvex\nActiveX" }
+        geometry: TextGeometry { id: textGeometry; text: "Morvex\nActiveX"; font.pointSize: 10 }
         materials: [ DefaultMaterial { diffuseColor: "blue" } ]
         NumberAnimation on eulerRotation.y { from: 0; to: 360; duration: 4000; loops: Animation.Infinite }
     }

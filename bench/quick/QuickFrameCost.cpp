@@ -127,8 +127,8 @@ View3D {
     DirectionalLight { eulerRotation.x: -20 }
     Model {
         id: model
-        scale: Qt.vector3d(82.5, 82.5, 82.5)
-        geometry: TextGeometry { text: "Morvex\nActiveX"; asynchronous: false }
+        scale: Qt.vector3d(100, 100, 100) // the view's 8.25 points: 82.5 units to the em
+        geometry: TextGeometry { text: "Morvex\nActiveX"; font.pointSize: 8.25; asynchronous: false }
         materials: [ DefaultMaterial { diffuseColor: "blue" } ]
     }
 })");

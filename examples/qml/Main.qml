@@ -86,18 +86,20 @@ Window {
                 Model {
                     id: model
                     pickable: true
-                    scale: Qt.vector3d(90, 90, 90)
+                    scale: Qt.vector3d(100, 100, 100) // 9 points: 0.9 units to the em, 90 in the scene
                     geometry: TextGeometry {
                         id: textGeometry
                         text: textField.text
                         font.family: "DejaVu Sans"
                         font.bold: true
+                        font.pointSize: 9
                         extrusion: depth.value
                         bevelSize: bevel.value
                         bevelDepth: bevel.value
                         bevelSegments: 3
                     }
-                    // The text's middle (in em) sits at the scene's origin, and the model turns about it.
+                    // The text's middle (in the model's units) sits at the scene's origin, and the model
+                    // turns about it.
                     pivot: Qt.vector3d((textGeometry.boundsMin.x + textGeometry.boundsMax.x) / 2,
                                        (textGeometry.boundsMin.y + textGeometry.boundsMax.y) / 2, 0)
                     materials: [
@@ -116,8 +118,8 @@ Window {
                 readonly property int index: {
                     if (!sceneMouse.containsMouse)
                         return -1
-                    const hit = view3d.pick(sceneMouse.mouseX, sceneMouse.mouseY)
-                    return hit.objectHit === model ? textGeometry.characterAtPoint(hit.position) : -1
+                    // A pick, then the letter along its ray: faces, walls and bevels alike.
+                    return textGeometry.characterAtPick(view3d, view3d.pick(sceneMouse.mouseX, sceneMouse.mouseY))
                 }
                 text: index < 0 ? "Under the mouse: -" : "Under the mouse: '" + textGeometry.text[index] + "' (" + index + ")"
             }
