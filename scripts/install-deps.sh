@@ -27,6 +27,7 @@ case "${1:-}" in
         desktop-file-utils appstream dpkg-dev
         libassimp-dev nodejs
         qt6-3d-dev # the Qt 3D extruded-text peer of the benchmarks (bench/qt3d-peer)
+        qml-qt6 # Qt's qml tool, which runs the README's QML block (quick.readme-qml)
         prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
     )
     # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
