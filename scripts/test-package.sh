@@ -61,6 +61,36 @@ for example in "$root"/examples/*/; do
     fi
 done
 
+# The README's C++ snippets build as they stand, each with the CMake lines before it, against
+# the installed package; below, the text library's runs and the widget's starts.
+mkdir -p "$work/readme"
+awk -v dir="$work/readme" '
+    /^```cmake$/ { n++; system("mkdir -p " dir "/" n); mode = "cmake"; next }
+    /^```cpp$/ { if (!n || seen[n]++) { print "test-package: a C++ snippet without CMake lines before it" > "/dev/stderr"; exit 1 }
+                 mode = "cpp"; next }
+    /^```/ { mode = ""; next }
+    mode == "cmake" { print > (dir "/" n "/snippet.cmake") }
+    mode == "cpp" { print > (dir "/" n "/main.cpp") }
+' "$root/README.md"
+snippets=0
+for snippet in "$work"/readme/*/; do
+    [ -f "$snippet/main.cpp" ] || { echo "test-package: README CMake lines ($snippet) with no C++ snippet after them" >&2; exit 1; }
+    target=$(sed -n 's/^target_link_libraries(\([A-Za-z0-9_-]*\).*/\1/p' "$snippet/snippet.cmake")
+    [ -n "$target" ] || { echo "test-package: README CMake lines that link no program" >&2; cat "$snippet/snippet.cmake" >&2; exit 1; }
+    {
+        printf 'cmake_minimum_required(VERSION 3.21)\nproject(ReadmeSnippet LANGUAGES CXX)\nset(CMAKE_CXX_STANDARD 17)\n'
+        sed "s/^target_link_libraries(/add_executable($target main.cpp)\ntarget_link_libraries(/" "$snippet/snippet.cmake"
+    } >"$snippet/CMakeLists.txt"
+    if ! { cmake -S "$snippet" -B "$snippet/build" -DCMAKE_PREFIX_PATH="$prefix" &&
+        cmake --build "$snippet/build" -- --no-print-directory; } >"$snippet/build.log" 2>&1; then
+        cat "$snippet/CMakeLists.txt" "$snippet/main.cpp" "$snippet/build.log" >&2
+        echo "test-package: a README snippet (above) does not build against the installed package" >&2
+        exit 1
+    fi
+    snippets=$((snippets + 1))
+done
+[ "$snippets" -ge 2 ] || { echo "test-package: found $snippets C++ snippets in the README" >&2; exit 1; }
+
 lib=$(find "$prefix" -name 'libmorvex-view.so.1' -print -quit)
 pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
@@ -101,6 +131,27 @@ grep -q "triangles" "$work/summary.txt" && [ -s "$work/morvex.glb" ] || {
 }
 
 bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" "$work/example/view/morvex-view-example" --quit-after 1500
+# The README's snippets run: the text library's writes its file, the widget's keeps its window up.
+for snippet in "$work"/readme/*/; do
+    program=$(find "$snippet/build" -maxdepth 1 -type f -executable -print -quit)
+    if grep -q 'Morvex::Text)' "$snippet/snippet.cmake"; then
+        (cd "$snippet" && env LD_LIBRARY_PATH="$(dirname "$lib")" QT_QPA_PLATFORM=offscreen "$program" >run.log 2>&1) &&
+            grep -q triangles "$snippet/run.log" && [ -s "$snippet/hello.glb" ] || {
+            cat "$snippet/run.log" >&2
+            echo "test-package: the README's Morvex::Text snippet does not run" >&2
+            exit 1
+        }
+    else
+        status=0
+        bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" timeout 3 "$program" \
+            >"$snippet/run.log" 2>&1 || status=$?
+        [ "$status" -eq 124 ] || {
+            cat "$snippet/run.log" >&2
+            echo "test-package: the README snippet $program ended with $status instead of running" >&2
+            exit 1
+        }
+    fi
+done
 # The QML example finds the module where find_package(MorvexQuick) said it is, and the module
 # finds libmorvex-text by its RPATH: no LD_LIBRARY_PATH, no QML_IMPORT_PATH.
 bash "$root/scripts/with-display.sh" "$work/example/qml/morvex-qml-example" --quit-after 2500 >/dev/null
