@@ -156,6 +156,25 @@ done
 # finds libmorvex-text by its RPATH: no LD_LIBRARY_PATH, no QML_IMPORT_PATH.
 bash "$root/scripts/with-display.sh" "$work/example/qml/morvex-qml-example" --quit-after 2500 >/dev/null
 
+# The README's morvex-text3d commands run as printed ("$ morvex-text3d ...", continued lines
+# joined) with the installed program, each in a folder of its own holding the input files they name.
+commands=0
+while IFS= read -r command; do
+    commands=$((commands + 1))
+    dir=$work/text3d/$commands
+    mkdir -p "$dir"
+    printf 'Anna\nBen\n' >"$dir/names.txt"
+    printf 'Open\n' >"$dir/sign.txt"
+    if ! (cd "$dir" && PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen bash -c "$command") >"$dir/run.log" 2>&1; then
+        cat "$dir/run.log" >&2
+        echo "test-package: the README's command fails: $command" >&2
+        exit 1
+    fi
+done < <(awk '/^\$ morvex-text3d / || joining { line = joining ? line " " $0 : substr($0, 3)
+                                            joining = sub(/\\$/, "", line)
+                                            if (!joining) print line }' "$root/README.md")
+[ "$commands" -ge 5 ] || { echo "test-package: found $commands morvex-text3d commands in the README" >&2; exit 1; }
+
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
