@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QMetaProperty>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -165,28 +166,43 @@ QVector3D callVector(QObject* object, const char* method, const QVector3D& argum
 
 } // namespace
 
+// The camera a View3D draws with: the one it names, else the first in its scene, as Quick 3D
+// takes it.
+QObject* viewCamera(QObject* view)
+{
+    if (auto* camera = view->property("camera").value<QObject*>())
+        return camera;
+    const QList<QObject*> objects = view->findChildren<QObject*>();
+    const auto first = std::find_if(objects.begin(), objects.end(),
+                                    [](const QObject* o) { return o->inherits("QQuick3DCamera"); });
+    return first == objects.end() ? nullptr : *first;
+}
+
 int QuickTextGeometry::characterAtPick(QObject* view, const QVariant& pickResult) const
 {
     const QVariant hit = gadgetProperty(pickResult, "objectHit");
-    auto* model = hit.value<QObject*>();
-    if (!hit.isValid() || !view) {
+    if (!hit.isValid() || !view || !view->inherits("QQuick3DViewport")) {
         qCWarning(lcMorvexQuick).nospace() << "TextGeometry: characterAtPick takes the View3D and its pick result, got "
                                            << view << " and " << pickResult;
         return -1;
     }
+    auto* model = hit.value<QObject*>();
     if (!model || model->property("geometry").value<QObject*>() != this)
         return -1;
-    // The pick's ray: from where the screen point meets the near plane through the point hit.
-    const QVector3D scenePoint = gadgetProperty(pickResult, "scenePosition").value<QVector3D>();
-    bool ok = true;
-    const QVector3D screen = callVector(view, "mapFrom3DScene", scenePoint, &ok);
-    const QVector3D nearPoint = callVector(view, "mapTo3DScene", QVector3D(screen.x(), screen.y(), 0), &ok);
-    const QVector3D origin = callVector(model, "mapPositionFromScene", nearPoint, &ok);
-    const QVector3D through = callVector(model, "mapPositionFromScene", scenePoint, &ok);
-    if (!ok) {
-        qCWarning(lcMorvexQuick).nospace() << "TextGeometry: characterAtPick takes a View3D, got " << view;
+    QObject* camera = viewCamera(view);
+    if (!camera) {
+        qCWarning(lcMorvexQuick) << "TextGeometry: characterAtPick: the View3D has no camera";
         return -1;
     }
+    // The pick's ray: from where it meets the camera's near plane through the point hit.
+    const QVector3D scenePoint = gadgetProperty(pickResult, "scenePosition").value<QVector3D>();
+    bool ok = true;
+    const QVector3D onViewport = callVector(camera, "mapToViewport", scenePoint, &ok);
+    const QVector3D nearPoint = callVector(camera, "mapFromViewport", QVector3D(onViewport.x(), onViewport.y(), 0), &ok);
+    const QVector3D origin = callVector(model, "mapPositionFromScene", nearPoint, &ok);
+    const QVector3D through = callVector(model, "mapPositionFromScene", scenePoint, &ok);
+    if (!ok)
+        return -1;
     return characterAt(origin, through - origin);
 }
 

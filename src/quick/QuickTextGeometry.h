@@ -122,7 +122,8 @@ public:
     // The index in text of the character that a View3D's pick result (view.pick(x, y)) lies on:
     // the first one met along the pick's ray, from the camera through the result's scene
     // position, when the model hit shows this geometry; -1 when the pick hit nothing, another
-    // geometry, or no letter. view is the View3D that picked.
+    // geometry, or no letter. view is the View3D that picked; the ray is its camera's (the one
+    // it names, else the first in its scene).
     Q_INVOKABLE int characterAtPick(QObject* view, const QVariant& pickResult) const;
 
     // The units of the model's space per em (pointSize / 10).

@@ -50,6 +50,12 @@ TEST(FontSize, SetsTextGeometrysUnitsPerEmAndItsPicking)
                               Q_ARG(QVector3D, QVector3D(l->boundsMin().x() + stem, midY, 10)),
                               Q_ARG(QVector3D, QVector3D(0, 0, -1)));
     EXPECT_EQ(index, 0);
+    // Without a size, the view's 8.25 points, whatever the application's font.
+    const auto unsized = createQml(engine, "import QtQuick\nimport Morvex\nTextGeometry { text: \"I   I\"; "
+                                           "font.family: \"DejaVu Sans\"; extrusion: 0.25; asynchronous: false }");
+    ASSERT_TRUE(unsized);
+    ASSERT_TRUE(waitFor([&] { return unsized->property("status").toInt() == 2; }));
+    EXPECT_NEAR(qobject_cast<QQuick3DGeometry*>(unsized.get())->boundsMax().y(), 0.825f * s->boundsMax().y(), 1e-4f);
     // A size change rebuilds at the new size.
     QFont font = large->property("font").value<QFont>();
     font.setPointSizeF(5);

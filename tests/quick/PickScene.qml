@@ -13,7 +13,8 @@ Item {
 
     // Where a point of the model's own space is drawn, in the window.
     function screenOf(local) {
-        return view3d.mapFrom3DScene(model.mapPositionToScene(local))
+        const v = camera.mapToViewport(model.mapPositionToScene(local))
+        return Qt.vector3d(v.x * view3d.width, v.y * view3d.height, 0)
     }
     // What a program does with the mouse: Quick 3D's pick, then the character it lies on.
     function pickedCharacter(x, y) {
@@ -31,8 +32,7 @@ Item {
             clearColor: "white"
             backgroundMode: SceneEnvironment.Color
         }
-        camera: camera
-        PerspectiveCamera { id: camera; z: 600 }
+        PerspectiveCamera { id: camera; z: 600 } // the view names no camera: it takes the first in its scene
         Node {
             eulerRotation.y: 35 // about the text's middle
             Model {
