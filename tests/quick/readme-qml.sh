@@ -4,7 +4,8 @@
 # and keeps running without a warning (a syntax error, an undefined id, a refused value, a
 # module that cannot draw all warn) and, a few seconds in, both of its 3D texts show: coloured
 # pixels where the README puts the TextView3D (the window's left half) and the View3D (its
-# right half). Runs under the display helper.
+# right half), and a click in the View3D prints a character's index. Runs under the display
+# helper.
 #   readme-qml.sh README QML_IMPORT_DIR QML_TOOL
 set -euo pipefail
 readme=${1:?usage: readme-qml.sh README QML_IMPORT_DIR QML_TOOL}
@@ -51,12 +52,29 @@ for _ in $(seq 40); do
     fi
 done
 
+# A click in the View3D (the window's right half) runs the block's pick handler, which prints
+# the index of the letter clicked, or -1.
+clicked=false
+if [ "$drawn" = true ]; then
+    xdotool mousemove 495 160 click 1
+    for _ in $(seq 20); do
+        sleep 0.25
+        if grep -q -E '^debug qml: -?[0-9]+$' "$work/log"; then
+            clicked=true
+            break
+        fi
+    done
+fi
+
 status=0
 if ! kill -0 "$pid" 2>/dev/null; then
     echo "readme-qml: the qml tool ended: the README's QML does not run" >&2
     status=1
 elif [ "$drawn" != true ]; then
     echo "readme-qml: the README's QML shows no 3D text (coloured pixels: ${left:-?} left, ${right:-?} right)" >&2
+    status=1
+elif [ "$clicked" != true ]; then
+    echo "readme-qml: a click in the View3D printed no character index" >&2
     status=1
 fi
 # The environment's own notices are no fault of the document.
