@@ -156,7 +156,7 @@ done
 # finds libmorvex-text by its RPATH: no LD_LIBRARY_PATH, no QML_IMPORT_PATH.
 bash "$root/scripts/with-display.sh" "$work/example/qml/morvex-qml-example" --quit-after 2500 >/dev/null
 
-# The README's morvex-text3d commands run as printed ("$ morvex-text3d ...", continued lines
+# The README's morvex-text3d commands run as printed (lines "$ ... morvex-text3d ...", continued lines
 # joined) with the installed program, each in a folder of its own holding the input files they name.
 commands=0
 while IFS= read -r command; do
@@ -170,7 +170,7 @@ while IFS= read -r command; do
         echo "test-package: the README's command fails: $command" >&2
         exit 1
     fi
-done < <(awk '/^\$ morvex-text3d / || joining { line = joining ? line " " $0 : substr($0, 3)
+done < <(awk '/^\$ .*morvex-text3d / || joining { line = joining ? line " " $0 : substr($0, 3)
                                             joining = sub(/\\$/, "", line)
                                             if (!joining) print line }' "$root/README.md")
 [ "$commands" -ge 5 ] || { echo "test-package: found $commands morvex-text3d commands in the README" >&2; exit 1; }
@@ -178,4 +178,4 @@ done < <(awk '/^\$ morvex-text3d / || joining { line = joining ? line " " $0 : s
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
-echo "test-package: installed package builds and runs the example; desktop and metainfo files validate"
+echo "test-package: the installed package builds and runs each example and the README's snippets and commands; desktop and metainfo files validate"

@@ -32,8 +32,10 @@ enum Status { Null, Loading, Ready, Error };
 std::unique_ptr<Geometry> makeGeometry(const QByteArray& bindings, bool asynchronous = false)
 {
     auto g = std::make_unique<Geometry>();
-    g->object = createQml(g->engine, "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; font.pointSize: 10; asynchronous: " +
-                                         QByteArray(asynchronous ? "true" : "false") + "; " + bindings + " }");
+    // 10 points: one unit of the model's space to the em.
+    g->object = createQml(g->engine,
+                          "import QtQuick\nimport Morvex\nTextGeometry { font.family: \"DejaVu Sans\"; font.pointSize: 10; "
+                          "asynchronous: " + QByteArray(asynchronous ? "true" : "false") + "; " + bindings + " }");
     if (g->object && !asynchronous) {
         EXPECT_TRUE(waitFor([&] { return g->status() != Null || g->object->property("text").toString().isEmpty(); }));
     }
