@@ -52,11 +52,11 @@ fi
 cmake -S "$root/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/example" --parallel "$(nproc)" -- --no-print-directory >/dev/null
 
-lib=$(find "$prefix" -name 'libmorvex-view.so.1' -print -quit)
+lib=$(find "$prefix" -name 'libmorvex-view.so.2' -print -quit)
 pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
-PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 1.0'
-PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 1.1'
+PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 2.0'
+PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 2.0'
 # The .pc files find their prefix from where they lie, not from where the build meant to install.
 for module in morvex-view morvex-text; do
     for variable in includedir libdir; do
@@ -76,7 +76,7 @@ done
 # The text library needs no widgets and no GL context: what it links itself is neither Qt
 # Widgets nor Qt's OpenGL module nor a GL library. (Its tessellator comes from GLU, which links
 # the GL dispatch library but is never given a context; QtGui brings EGL and GLX of its own.)
-if readelf -d "$(dirname "$lib")/libmorvex-text.so.1" | grep NEEDED |
+if readelf -d "$(dirname "$lib")/libmorvex-text.so.2" | grep NEEDED |
     grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.|libGLX|libEGL|libOpenGL' >&2; then
     echo "test-package: libmorvex-text links widgets or a GL driver" >&2
     exit 1

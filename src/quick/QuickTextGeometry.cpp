@@ -25,12 +25,14 @@ PreparedMesh prepare(const TextSolid& solid)
     const std::size_t vertices = mesh.vertexCount();
     prepared.vertices.resize(static_cast<qsizetype>(vertices * kStride));
     auto* out = reinterpret_cast<float*>(prepared.vertices.data());
+    const float* positions = mesh.positions().data();
+    const float* normals = mesh.normals().data();
     for (std::size_t v = 0; v < vertices; ++v) {
-        std::memcpy(out + v * 6, mesh.positions.data() + v * 3, 3 * sizeof(float));
-        std::memcpy(out + v * 6 + 3, mesh.normals.data() + v * 3, 3 * sizeof(float));
+        std::memcpy(out + v * 6, positions + v * 3, 3 * sizeof(float));
+        std::memcpy(out + v * 6 + 3, normals + v * 3, 3 * sizeof(float));
     }
-    prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices.data()),
-                                  static_cast<qsizetype>(mesh.indices.size() * sizeof(std::uint32_t)));
+    prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices().data()),
+                                  static_cast<qsizetype>(mesh.indices().size() * sizeof(std::uint32_t)));
     return prepared;
 }
 
@@ -168,7 +170,7 @@ void QuickTextGeometry::startBuild()
     m_buildWanted = false;
     m_build.cancel();
     const TextDescription d = description();
-    if (d.text.isEmpty()) {
+    if (d.text().isEmpty()) {
         m_watcher.setFuture(QFuture<PreparedMesh>());
         m_build = {};
         apply(PreparedMesh{});
@@ -224,11 +226,11 @@ void QuickTextGeometry::apply(const PreparedMesh& prepared)
     setVertexData(prepared.vertices);
     setIndexData(prepared.indices);
     if (mesh.triangleCount() > 0) {
-        setBounds(mesh.boundsMin, mesh.boundsMax);
-        addSubset(static_cast<int>(mesh.faces.first), static_cast<int>(mesh.faces.count), mesh.boundsMin,
-                  mesh.boundsMax, QStringLiteral("faces"));
-        addSubset(static_cast<int>(mesh.sides.first), static_cast<int>(mesh.sides.count), mesh.boundsMin,
-                  mesh.boundsMax, QStringLiteral("sides"));
+        setBounds(mesh.boundsMin(), mesh.boundsMax());
+        addSubset(static_cast<int>(mesh.faces().first), static_cast<int>(mesh.faces().count), mesh.boundsMin(),
+                  mesh.boundsMax(), QStringLiteral("faces"));
+        addSubset(static_cast<int>(mesh.sides().first), static_cast<int>(mesh.sides().count), mesh.boundsMin(),
+                  mesh.boundsMax(), QStringLiteral("sides"));
     } else {
         setBounds({}, {});
     }
