@@ -35,7 +35,7 @@ done
 }
 # One glyph-mesh cache per process: the module takes the geometry from libmorvex-text and holds
 # no copy of its own.
-readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.1' &&
+readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.2' &&
     ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'morvex::GlyphMeshCache::' || {
     echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
     exit 1
