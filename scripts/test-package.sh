@@ -36,7 +36,7 @@ done
 }
 # One glyph-mesh cache per process: the module takes the geometry from libmorvex-text and holds
 # no copy of its own.
-readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.1' &&
+readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.2' &&
     ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'morvex::GlyphMeshCache::' || {
     echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
     exit 1
@@ -91,11 +91,11 @@ for snippet in "$work"/readme/*/; do
 done
 [ "$snippets" -ge 2 ] || { echo "test-package: found $snippets C++ snippets in the README" >&2; exit 1; }
 
-lib=$(find "$prefix" -name 'libmorvex-view.so.1' -print -quit)
+lib=$(find "$prefix" -name 'libmorvex-view.so.2' -print -quit)
 pc=$(find "$prefix" -name 'morvex-view.pc' -print -quit)
 [ -n "$lib" ] && [ -n "$pc" ] || { echo "test-package: library or pkg-config file not installed" >&2; exit 1; }
-PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 1.0'
-PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 1.1'
+PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-view >= 2.0'
+PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --exists --print-errors 'morvex-text >= 2.0'
 # The .pc files find their prefix from where they lie, not from where the build meant to install.
 for module in morvex-view morvex-text; do
     for variable in includedir libdir; do
@@ -115,7 +115,7 @@ done
 # The text library needs no widgets and no GL context: what it links itself is neither Qt
 # Widgets nor Qt's OpenGL module nor a GL library. (Its tessellator comes from GLU, which links
 # the GL dispatch library but is never given a context; QtGui brings EGL and GLX of its own.)
-if readelf -d "$(dirname "$lib")/libmorvex-text.so.1" | grep NEEDED |
+if readelf -d "$(dirname "$lib")/libmorvex-text.so.2" | grep NEEDED |
     grep -E 'Qt6Widgets|Qt6OpenGL|libGL\.|libGLX|libEGL|libOpenGL' >&2; then
     echo "test-package: libmorvex-text links widgets or a GL driver" >&2
     exit 1

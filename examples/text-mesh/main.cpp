@@ -19,13 +19,15 @@ int main(int argc, char* argv[])
 
     QStringList args = QCoreApplication::arguments().mid(1);
     morvex::TextDescription description;
-    description.font.setWeight(QFont::Bold);
+    QFont font = description.font();
+    font.setWeight(QFont::Bold);
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--bevel")) {
-            description.bevelSize = description.bevelDepth = args[i + 1].toDouble();
-            description.bevelSegments = 3;
+            description.setBevelSize(args[i + 1].toDouble());
+            description.setBevelDepth(args[i + 1].toDouble());
+            description.setBevelSegments(3);
         } else if (args[i] == QLatin1String("--font")) {
-            description.font.setFamily(args[i + 1]);
+            font.setFamily(args[i + 1]);
         } else {
             continue;
         }
@@ -36,7 +38,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: morvex-text-mesh-example TEXT FILE [--bevel EM] [--font FAMILY]\n");
         return 2;
     }
-    description.text = args[0];
+    description.setFont(font);
+    description.setText(args[0]);
 
     try {
         // In the background, as a program that keeps its GUI responsive would.
@@ -46,19 +49,22 @@ int main(int argc, char* argv[])
         const QStringList files = solid.save(args[1]);
 
         std::printf("%s: %zu triangles (%u face, %u side indices) in \"%s\"\n", qPrintable(files.join(", ")),
-                    mesh.triangleCount(), mesh.faces.count, mesh.sides.count, qPrintable(solid.faceName()));
-        std::printf("bounds: (%.3f, %.3f, %.3f) .. (%.3f, %.3f, %.3f) em\n", mesh.boundsMin.x(), mesh.boundsMin.y(),
-                    mesh.boundsMin.z(), mesh.boundsMax.x(), mesh.boundsMax.y(), mesh.boundsMax.z());
-        for (std::size_t i = 0; i < mesh.characters.size(); ++i) {
-            const morvex::CharacterMesh& c = mesh.characters[i];
+                    mesh.triangleCount(), mesh.faces().count, mesh.sides().count, qPrintable(solid.faceName()));
+        const QVector3D lo = mesh.boundsMin();
+        const QVector3D hi = mesh.boundsMax();
+        std::printf("bounds: (%.3f, %.3f, %.3f) .. (%.3f, %.3f, %.3f) em\n", lo.x(), lo.y(), lo.z(), hi.x(), hi.y(),
+                    hi.z());
+        const std::vector<morvex::CharacterMesh>& characters = mesh.characters();
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            const morvex::CharacterMesh& c = characters[i];
             if (c.faces.count + c.sides.count == 0)
                 continue;
-            std::printf("  %zu '%s': %u triangles\n", i, qPrintable(QString(description.text.at(int(i)))),
+            std::printf("  %zu '%s': %u triangles\n", i, qPrintable(QString(description.text().at(int(i)))),
                         (c.faces.count + c.sides.count) / 3);
         }
         // A ray down the middle of the first drawn character picks it.
-        for (std::size_t i = 0; i < mesh.characters.size(); ++i) {
-            const morvex::CharacterMesh& c = mesh.characters[i];
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            const morvex::CharacterMesh& c = characters[i];
             if (c.faces.count == 0)
                 continue;
             const QVector3D middle = (c.boundsMin + c.boundsMax) / 2;

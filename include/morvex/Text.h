@@ -5,16 +5,17 @@
 // builds in C++17 and later.
 //
 //     morvex::TextDescription d;
-//     d.text = QStringLiteral("Hello\nworld");
-//     d.font = QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
-//     d.bevelSize = d.bevelDepth = 0.02;
+//     d.setText(QStringLiteral("Hello\nworld"));
+//     d.setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+//     d.setBevelSize(0.02);
+//     d.setBevelDepth(0.02);
 //     const morvex::TextSolid solid = morvex::buildText(d);      // or buildTextAsync(d)
 //     const morvex::TextMeshData& mesh = solid.mesh();          // upload as it is
 //     solid.save(QStringLiteral("hello.glb"));                  // STL, OBJ + MTL, glTF
 //
 // Units and axes: lengths are in em (the font's height), x to the right, y up, the first base
 // line on y = 0 and further lines below it, the front faces toward +Z and the back at
-// z = -depth / 2 ... the front at +depth / 2. Every mesh is closed and 2-manifold, wound
+// z = -extrusion / 2 ... the front at +extrusion / 2. Every mesh is closed and 2-manifold, wound
 // counter-clockwise seen from outside.
 //
 // Threads: every function here may be called from any thread at once; a TextSolid is an
@@ -31,6 +32,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFuture>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
@@ -49,28 +51,73 @@ public:
     ~TextError() override;
 };
 
-// Everything that decides the solids. Checked by buildText: see the ranges below.
-struct TextDescription {
-    QString text;                   // CR, LF, CR LF, U+2028 and U+2029 start a new line
+// Everything that decides the solids: a value, implicitly shared (copies are cheap and detach
+// on their first write). Setters take any value; buildText checks them against the ranges below
+// and refuses one outside with a TextError that names the field and the value.
+class MORVEX_TEXT_EXPORT TextDescription {
+public:
+    TextDescription();
+    TextDescription(const TextDescription& other);
+    TextDescription(TextDescription&& other) noexcept;
+    TextDescription& operator=(const TextDescription& other);
+    TextDescription& operator=(TextDescription&& other) noexcept;
+    ~TextDescription();
+    void swap(TextDescription& other) noexcept { d.swap(other.d); }
+
+    // CR, LF, CR LF, U+2028 and U+2029 start a new line. Empty by default.
+    QString text() const;
+    void setText(const QString& text);
     // Family, weight, italic, underline and strike-out are used; the size is not (lengths are
     // in em). Characters the face lacks come from other installed faces, as Qt picks them.
-    QFont font;
-    double depth = 0.3;             // front to back, em: 0.001 .. 10
-    double bevelSize = 0.0;         // inset of the outline at the caps, em: up to 1; 0: no bevel
-    double bevelDepth = 0.0;        // how far the bevel reaches along the depth, em: up to 1
-    int bevelSegments = 1;          // 1: a chamfer; more round it: 1 .. 16
-    int quality = 5;                // curve flattening: 1 (1/16 em) .. 10 (1/8192 em)
-    Qt::Alignment alignment = Qt::AlignLeft; // of the lines: left, centre or right
-    double lineSpacing = 1.0;       // factor of the font's line height: 0.1 .. 10
-    double letterSpacing = 0.0;     // em added after each character: -1 .. 10
-    double wrapWidth = 0.0;         // em; lines wrap at word boundaries: 0 (none) .. 100000
-    double smoothAngle = 35.0;      // walls shade smooth across creases below it, degrees: 0 .. 180
+    QFont font() const;
+    void setFont(const QFont& font);
+    // Front to back, em: 0.01 .. 10; 0.3 by default.
+    double extrusion() const;
+    void setExtrusion(double em);
+    // Inset of the outline at the caps, em: up to 1; 0 (the default) or less: no bevel.
+    double bevelSize() const;
+    void setBevelSize(double em);
+    // How far the bevel reaches along the extrusion, em: up to 1; 0 by default.
+    double bevelDepth() const;
+    void setBevelDepth(double em);
+    // 1 (the default): a chamfer; more round it: 1 .. 16.
+    int bevelSegments() const;
+    void setBevelSegments(int segments);
+    // Curve flattening: 1 (1/16 em) .. 10 (1/8192 em); 5 by default.
+    int quality() const;
+    void setQuality(int quality);
+    // Of the lines: Qt::AlignLeft (the default), Qt::AlignHCenter or Qt::AlignRight.
+    Qt::Alignment alignment() const;
+    void setAlignment(Qt::Alignment alignment);
+    // Factor of the font's line height: 0.1 .. 10; 1 by default.
+    double lineSpacing() const;
+    void setLineSpacing(double factor);
+    // Em added after each character: -1 .. 10; 0 by default.
+    double letterSpacing() const;
+    void setLetterSpacing(double em);
+    // Em; lines wrap at word boundaries: 0 (none, the default) .. 100000.
+    double wrapWidth() const;
+    void setWrapWidth(double em);
+    // Walls shade smooth across creases below it, degrees: 0 .. 180; 35 by default.
+    double smoothAngle() const;
+    void setSmoothAngle(double degrees);
+
+    // Every field equal (the font as QFont compares it).
+    bool operator==(const TextDescription& other) const;
+    bool operator!=(const TextDescription& other) const { return !(*this == other); }
+
+private:
+    class Data;
+    QSharedDataPointer<Data> d;
 };
 
 // A range of TextMeshData::indices: [first, first + count).
 struct IndexRange {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
+
+    bool operator==(const IndexRange& o) const { return first == o.first && count == o.count; }
+    bool operator!=(const IndexRange& o) const { return !(*this == o); }
 };
 
 // Where one character of the text lies in the mesh.
@@ -79,25 +126,61 @@ struct CharacterMesh {
     IndexRange sides;    // its triangles of the side material, within TextMeshData::sides
     QVector3D boundsMin; // the box of its triangles; min > max when it draws nothing
     QVector3D boundsMax;
+
+    bool operator==(const CharacterMesh& o) const
+    {
+        return faces == o.faces && sides == o.sides && boundsMin == o.boundsMin && boundsMax == o.boundsMax;
+    }
+    bool operator!=(const CharacterMesh& o) const { return !(*this == o); }
 };
 
-// One indexed triangle list, ready to upload: three floats per position and per normal.
-struct TextMeshData {
-    std::vector<float> positions;
-    std::vector<float> normals;
-    std::vector<std::uint32_t> indices;
-    IndexRange faces;    // the front and back caps: the first indices
-    IndexRange sides;    // the walls and bevels: the rest
+// One indexed triangle list, ready to upload: three floats per position and per normal. A value,
+// implicitly shared: TextSolid::mesh() hands out the one it keeps, and a copy costs a pointer
+// until it is changed.
+class MORVEX_TEXT_EXPORT TextMeshData {
+public:
+    TextMeshData();
+    TextMeshData(const TextMeshData& other);
+    TextMeshData(TextMeshData&& other) noexcept;
+    TextMeshData& operator=(const TextMeshData& other);
+    TextMeshData& operator=(TextMeshData&& other) noexcept;
+    ~TextMeshData();
+    void swap(TextMeshData& other) noexcept { d.swap(other.d); }
+
+    const std::vector<float>& positions() const;
+    void setPositions(std::vector<float> positions);
+    const std::vector<float>& normals() const;
+    void setNormals(std::vector<float> normals);
+    const std::vector<std::uint32_t>& indices() const;
+    void setIndices(std::vector<std::uint32_t> indices);
+    // The front and back caps: the first indices.
+    IndexRange faces() const;
+    void setFaces(IndexRange faces);
+    // The walls and bevels: the rest.
+    IndexRange sides() const;
+    void setSides(IndexRange sides);
     // One entry per UTF-16 unit of the text: spaces, line breaks and the second unit of a
     // surrogate pair draw nothing. Together the entries cover every triangle exactly once; the
     // characters of a ligature or of glyphs merged into one solid share its triangles out by
-    // where each glyph lies.
-    std::vector<CharacterMesh> characters;
-    QVector3D boundsMin; // min > max for an empty mesh
-    QVector3D boundsMax;
+    // where each glyph lies. Empty for a glyph mesh.
+    const std::vector<CharacterMesh>& characters() const;
+    void setCharacters(std::vector<CharacterMesh> characters);
+    // The box of the positions; min > max for an empty mesh.
+    QVector3D boundsMin() const;
+    QVector3D boundsMax() const;
+    void setBounds(const QVector3D& min, const QVector3D& max);
 
-    std::size_t vertexCount() const { return positions.size() / 3; }
-    std::size_t triangleCount() const { return indices.size() / 3; }
+    std::size_t vertexCount() const { return positions().size() / 3; }
+    std::size_t triangleCount() const { return indices().size() / 3; }
+    bool isEmpty() const { return indices().empty(); }
+
+    // Every array and range equal; two copies of one mesh compare without reading the arrays.
+    bool operator==(const TextMeshData& other) const;
+    bool operator!=(const TextMeshData& other) const { return !(*this == other); }
+
+private:
+    class Data;
+    QSharedDataPointer<Data> d;
 };
 
 // A glyph solid put in place, for instanced drawing: TextSolid::glyphMeshes()[mesh] moved by
@@ -110,12 +193,38 @@ struct GlyphInstance {
     int characterCount = 0;
 };
 
-// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf).
-struct TextFileOptions {
-    double capHeightMm = 10.0;                 // capital letters this high in the file
-    QColor faceColor = QColor(0xe0, 0xe0, 0xe0);
-    QColor sideColor = QColor(0x80, 0x80, 0x80);
-    bool overwrite = true;                     // false: an existing file is an error
+// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf). A
+// value, implicitly shared, like TextDescription; save() refuses a value outside the ranges below
+// with a TextError naming the field and the value.
+class MORVEX_TEXT_EXPORT TextFileOptions {
+public:
+    TextFileOptions();
+    TextFileOptions(const TextFileOptions& other);
+    TextFileOptions(TextFileOptions&& other) noexcept;
+    TextFileOptions& operator=(const TextFileOptions& other);
+    TextFileOptions& operator=(TextFileOptions&& other) noexcept;
+    ~TextFileOptions();
+    void swap(TextFileOptions& other) noexcept { d.swap(other.d); }
+
+    // Capital letters this high in the file, in millimetres: above 0; 10 by default.
+    double capHeightMm() const;
+    void setCapHeightMm(double millimetres);
+    // The caps' colour (#e0e0e0 by default) and the walls' and bevels' (#808080), where the
+    // format has colours.
+    QColor faceColor() const;
+    void setFaceColor(const QColor& color);
+    QColor sideColor() const;
+    void setSideColor(const QColor& color);
+    // false: an existing file is an error. true by default.
+    bool overwrite() const;
+    void setOverwrite(bool overwrite);
+
+    bool operator==(const TextFileOptions& other) const;
+    bool operator!=(const TextFileOptions& other) const { return !(*this == other); }
+
+private:
+    class Data;
+    QSharedDataPointer<Data> d;
 };
 
 class MORVEX_TEXT_EXPORT TextSolid {

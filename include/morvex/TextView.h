@@ -62,6 +62,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVector3D>
 #include <QWidget>
@@ -184,13 +185,33 @@ public:
     // repeated). Never throws: on failure it logs, leaves no half-written file, returns false
     // and puts the reason in *error.
     bool saveMesh(const QString& path, QString* error = nullptr) const;
-    // How saveMesh writes: the size of the letters, and a bound on the work.
-    struct MeshFileOptions {
-        double capitalHeightMm = 10.0; // height of the capital letters in the file, above 0
+    // How saveMesh writes: the size of the letters, and a bound on the work. A value, implicitly
+    // shared (copies are cheap and detach on their first write), as Qt's value classes are.
+    class MORVEX_VIEW_EXPORT MeshFileOptions {
+    public:
+        MeshFileOptions();
+        MeshFileOptions(const MeshFileOptions& other);
+        MeshFileOptions(MeshFileOptions&& other) noexcept;
+        MeshFileOptions& operator=(const MeshFileOptions& other);
+        MeshFileOptions& operator=(MeshFileOptions&& other) noexcept;
+        ~MeshFileOptions();
+        void swap(MeshFileOptions& other) noexcept { d.swap(other.d); }
+
+        // Height of the capital letters in the file, in millimetres: above 0; 10 by default.
+        double capHeightMm() const;
+        void setCapHeightMm(double millimetres);
         // More triangles than this are refused before anything is written, so that the time
         // and memory a save takes stay bounded (a bevelled page of text makes millions);
-        // 0: no bound. triangleCount() says what the current text makes.
-        std::size_t maxTriangles = 0;
+        // 0 (the default): no bound. triangleCount() says what the current text makes.
+        std::size_t maxTriangles() const;
+        void setMaxTriangles(std::size_t triangles);
+
+        bool operator==(const MeshFileOptions& other) const;
+        bool operator!=(const MeshFileOptions& other) const { return !(*this == other); }
+
+    private:
+        class Data;
+        QSharedDataPointer<Data> d;
     };
     bool saveMesh(const QString& path, const MeshFileOptions& options, QString* error = nullptr) const;
 

@@ -13,7 +13,8 @@ inline constexpr int kMaxExportTextLength = 10000;
 // Triangles one exported file may hold (a 400 MB binary STL); an export is refused from its
 // estimate before anything is built when it would be over.
 inline constexpr long long kMaxExportTriangles = 8'000'000;
-// Largest extrusion depth and bevel size or depth, in em.
+// Extrusion depth, smallest and largest, and the largest bevel size or depth, in em.
+inline constexpr double kMinExtrusionEm = 0.01;
 inline constexpr double kMaxExtrusionEm = 10.0;
 inline constexpr double kMaxBevelEm = 1.0;
 // Steps of a bevel: 1 is a chamfer, more round it.

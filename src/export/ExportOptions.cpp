@@ -2,6 +2,8 @@
 
 #include "export/ExportError.h"
 
+#include <QString>
+
 #include <cmath>
 #include <string>
 
@@ -10,7 +12,8 @@ namespace morvex {
 double millimetresPerEm(double capHeightMm, double capHeightEm)
 {
     if (!std::isfinite(capHeightMm) || capHeightMm <= 0.0)
-        throw ExportError("capital height must be a positive number of millimetres, got " + std::to_string(capHeightMm));
+        throw ExportError("capHeightMm: the capital height must be a finite number of millimetres above 0, got " +
+                          QString::number(capHeightMm).toStdString());
     if (!std::isfinite(capHeightEm) || capHeightEm <= 0.0)
         throw ExportError("the font's capital height must be positive, got " + std::to_string(capHeightEm) + " em");
     return capHeightMm / capHeightEm;

@@ -1,6 +1,7 @@
 #include "export/FileUnits.h"
 
 #include "export/ExportError.h"
+#include "geometry/solid/TextMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,20 +22,15 @@ void checkScale(double scale)
 // Bounds from the vertices rather than the meshes' fields, which a caller may not have filled.
 bool vertexBounds(const std::vector<const TextMesh*>& meshes, QVector3D& lo, QVector3D& hi)
 {
-    bool any = false;
-    for (const TextMesh* mesh : meshes) {
-        for (const MeshVertex& v : mesh->vertices) {
-            if (!any) {
-                lo = hi = v.position;
-                any = true;
-            }
-            for (int axis = 0; axis < 3; ++axis) {
-                lo[axis] = std::min(lo[axis], v.position[axis]);
-                hi[axis] = std::max(hi[axis], v.position[axis]);
-            }
-        }
-    }
-    return any;
+    PointBounds box;
+    for (const TextMesh* mesh : meshes)
+        for (const MeshVertex& v : mesh->vertices)
+            box.add(v.position);
+    if (box.empty())
+        return false;
+    lo = box.min;
+    hi = box.max;
+    return true;
 }
 
 TextMesh placed(const TextMesh& emMesh, double scale, double originX, double originZ)
@@ -51,14 +47,7 @@ TextMesh placed(const TextMesh& emMesh, double scale, double originX, double ori
                           static_cast<float>((v.position.z() - originZ) * scale));
         out.vertices.push_back({p, v.normal.normalized()});
     }
-    out.boundsMin = out.vertices.front().position;
-    out.boundsMax = out.boundsMin;
-    for (const MeshVertex& v : out.vertices) {
-        for (int axis = 0; axis < 3; ++axis) {
-            out.boundsMin[axis] = std::min(out.boundsMin[axis], v.position[axis]);
-            out.boundsMax[axis] = std::max(out.boundsMax[axis], v.position[axis]);
-        }
-    }
+    morvex::vertexBounds(out.vertices, out.boundsMin, out.boundsMax);
     return out;
 }
 
@@ -147,14 +136,7 @@ TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
         for (std::size_t k = 0; k < m.indices.size(); ++k)
             out.indices[k < m.faceIndexCount ? faceAt++ : sideAt++] = bases[i] + m.indices[k];
     }
-    out.boundsMin = out.vertices.front().position;
-    out.boundsMax = out.boundsMin;
-    for (const MeshVertex& v : out.vertices) {
-        for (int axis = 0; axis < 3; ++axis) {
-            out.boundsMin[axis] = std::min(out.boundsMin[axis], v.position[axis]);
-            out.boundsMax[axis] = std::max(out.boundsMax[axis], v.position[axis]);
-        }
-    }
+    morvex::vertexBounds(out.vertices, out.boundsMin, out.boundsMax);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "export/MeshSummary.h"
 
+#include "geometry/solid/TextMesh.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -41,22 +43,18 @@ MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty
     if (mesh.vertices.empty())
         return summary;
 
-    QVector3D lo = mesh.vertices.front().position;
-    QVector3D hi = lo;
+    PointBounds box;
     std::vector<std::uint32_t> weldedOf(mesh.vertices.size());
     std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
     welded.reserve(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const QVector3D& p = mesh.vertices[i].position;
-        for (int axis = 0; axis < 3; ++axis) {
-            lo[axis] = std::min(lo[axis], p[axis]);
-            hi[axis] = std::max(hi[axis], p[axis]);
-        }
+        box.add(p);
         const auto [it, added] = welded.try_emplace(PositionKey{p.x(), p.y(), p.z()},
                                                     static_cast<std::uint32_t>(welded.size()));
         weldedOf[i] = it->second;
     }
-    summary.size = hi - lo;
+    summary.size = box.max - box.min;
 
     // Each edge once per triangle as (low, high, direction); sorting groups the uses of an edge.
     struct EdgeUse {

@@ -12,6 +12,7 @@
 #include "geometry/print/CapOutline.h"
 #include "geometry/print/PrintBodies.h"
 #include "geometry/print/StrokeWidth.h"
+#include "geometry/solid/TextMesh.h"
 
 #include <morvex/MorvexVersion.h>
 
@@ -46,8 +47,7 @@ QColor colourOf(BodyRole role, const TextExportOptions& options)
 MeshSummary combined(const std::vector<PrintBody>& bodies)
 {
     MeshSummary total;
-    QVector3D lo, hi;
-    bool any = false;
+    PointBounds box;
     for (const PrintBody& body : bodies) {
         const MeshSummary s = summarizeMesh(body.mesh);
         total.triangles += s.triangles;
@@ -56,18 +56,10 @@ MeshSummary combined(const std::vector<PrintBody>& bodies)
         total.misorientedEdges += s.misorientedEdges;
         total.degenerateTriangles += s.degenerateTriangles;
         total.volume += s.volume;
-        for (const MeshVertex& v : body.mesh.vertices) {
-            if (!any) {
-                lo = hi = v.position;
-                any = true;
-            }
-            for (int axis = 0; axis < 3; ++axis) {
-                lo[axis] = std::min(lo[axis], v.position[axis]);
-                hi[axis] = std::max(hi[axis], v.position[axis]);
-            }
-        }
+        for (const MeshVertex& v : body.mesh.vertices)
+            box.add(v.position);
     }
-    total.size = any ? hi - lo : QVector3D();
+    total.size = box.empty() ? QVector3D() : box.max - box.min;
     return total;
 }
 

@@ -24,7 +24,7 @@ constexpr DefaultValue number(double v) { return {v, {}, 0}; }
 // catch a row inserted among the record's rows.
 constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
     // property, dispatch id, name, Qt name, component, kind, min, max, stored as, default, slot, effect
-    {Extrusion, 1, "Extrusion", "extrusion", 0, Number, 0.01, kMaxExtrusionEm, VarType::Double, number(0.3), 0, Geometry},
+    {Extrusion, 1, "Extrusion", "extrusion", 0, Number, kMinExtrusionEm, kMaxExtrusionEm, VarType::Double, number(0.3), 0, Geometry},
     {LightX, 2, "LightX", "lightPosition", 0, Number, -kInf, kInf, VarType::Double, number(0.0), 1, Frame},
     {LightY, 3, "LightY", "lightPosition", 1, Number, -kInf, kInf, VarType::Double, number(15.0), 2, Frame},
     {LightZ, 4, "LightZ", "lightPosition", 2, Number, -kInf, kInf, VarType::Double, number(25.0), 3, Frame},

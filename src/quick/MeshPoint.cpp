@@ -33,14 +33,17 @@ QVector3D closestPointOnTriangle(const QVector3D& p, const QVector3D& a, const Q
 
 int characterAtPoint(const TextMeshData& mesh, const QVector3D& point, float tolerance)
 {
+    const float* positions = mesh.positions().data();
+    const std::vector<std::uint32_t>& indices = mesh.indices();
+    const std::vector<CharacterMesh>& characters = mesh.characters();
     const auto position = [&](std::uint32_t index) {
-        const float* f = mesh.positions.data() + static_cast<std::size_t>(index) * 3;
+        const float* f = positions + static_cast<std::size_t>(index) * 3;
         return QVector3D(f[0], f[1], f[2]);
     };
     int best = -1;
     float bestDistance = tolerance;
-    for (std::size_t c = 0; c < mesh.characters.size(); ++c) {
-        const CharacterMesh& character = mesh.characters[c];
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+        const CharacterMesh& character = characters[c];
         const QVector3D lo = character.boundsMin - QVector3D(tolerance, tolerance, tolerance);
         const QVector3D hi = character.boundsMax + QVector3D(tolerance, tolerance, tolerance);
         if (point.x() < lo.x() || point.y() < lo.y() || point.z() < lo.z() || point.x() > hi.x() ||
@@ -48,9 +51,9 @@ int characterAtPoint(const TextMeshData& mesh, const QVector3D& point, float tol
             continue;
         for (const IndexRange& range : {character.faces, character.sides}) {
             for (std::uint32_t i = range.first; i + 2 < range.first + range.count; i += 3) {
-                const QVector3D q = closestPointOnTriangle(point, position(mesh.indices[i]),
-                                                           position(mesh.indices[i + 1]),
-                                                           position(mesh.indices[i + 2]));
+                const QVector3D q = closestPointOnTriangle(point, position(indices[i]),
+                                                           position(indices[i + 1]),
+                                                           position(indices[i + 2]));
                 const float distance = (q - point).length();
                 if (distance < bestDistance) {
                     bestDistance = distance;

@@ -36,13 +36,15 @@ PreparedMesh prepare(const TextSolid& solid, float unitsPerEm)
     const std::size_t vertices = mesh.vertexCount();
     prepared.vertices.resize(static_cast<qsizetype>(vertices * kStride));
     auto* out = reinterpret_cast<float*>(prepared.vertices.data());
+    const float* positions = mesh.positions().data();
+    const float* normals = mesh.normals().data();
     for (std::size_t v = 0; v < vertices; ++v) {
         for (std::size_t i = 0; i < 3; ++i)
-            out[v * 6 + i] = mesh.positions[v * 3 + i] * unitsPerEm;
-        std::memcpy(out + v * 6 + 3, mesh.normals.data() + v * 3, 3 * sizeof(float));
+            out[v * 6 + i] = positions[v * 3 + i] * unitsPerEm;
+        std::memcpy(out + v * 6 + 3, normals + v * 3, 3 * sizeof(float));
     }
-    prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices.data()),
-                                  static_cast<qsizetype>(mesh.indices.size() * sizeof(std::uint32_t)));
+    prepared.indices = QByteArray(reinterpret_cast<const char*>(mesh.indices().data()),
+                                  static_cast<qsizetype>(mesh.indices().size() * sizeof(std::uint32_t)));
     return prepared;
 }
 
@@ -240,7 +242,7 @@ void QuickTextGeometry::startBuild()
     m_buildWanted = false;
     m_build.cancel();
     const TextDescription d = description();
-    if (d.text.isEmpty()) {
+    if (d.text().isEmpty()) {
         m_watcher.setFuture(QFuture<PreparedMesh>());
         m_build = {};
         apply(PreparedMesh{});
@@ -300,9 +302,9 @@ void QuickTextGeometry::apply(const PreparedMesh& prepared)
     setIndexData(prepared.indices);
     if (mesh.triangleCount() > 0) {
         setBounds(boundsMin, boundsMax);
-        addSubset(static_cast<int>(mesh.faces.first), static_cast<int>(mesh.faces.count), boundsMin, boundsMax,
+        addSubset(static_cast<int>(mesh.faces().first), static_cast<int>(mesh.faces().count), boundsMin, boundsMax,
                   QStringLiteral("faces"));
-        addSubset(static_cast<int>(mesh.sides.first), static_cast<int>(mesh.sides.count), boundsMin, boundsMax,
+        addSubset(static_cast<int>(mesh.sides().first), static_cast<int>(mesh.sides().count), boundsMin, boundsMax,
                   QStringLiteral("sides"));
     } else {
         setBounds({}, {});

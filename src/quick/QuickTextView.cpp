@@ -425,8 +425,8 @@ bool QuickTextView::saveMesh(const QString& path)
     QString message;
     try {
         TextFileOptions options;
-        options.faceColor = foregroundColor();
-        options.sideColor = qtColor(m_face.properties().sideColor());
+        options.setFaceColor(foregroundColor());
+        options.setSideColor(qtColor(m_face.properties().sideColor()));
         buildText(textDescription(m_face.properties())).save(path, options);
         return true;
     } catch (...) {

@@ -9,18 +9,18 @@ TextDescription textDescription(const TextViewProperties& properties)
 {
     const TextShape shape = viewTextShape(properties);
     TextDescription d;
-    d.text = shape.text;
-    d.font = qtFont(properties.font());
-    d.depth = shape.extrusion;
-    d.bevelSize = shape.profile.bevelSize;
-    d.bevelDepth = shape.profile.bevelDepth;
-    d.bevelSegments = shape.profile.bevelSegments;
-    d.quality = shape.quality;
-    d.alignment = qtAlignment(properties.integer(Property::Alignment));
-    d.lineSpacing = shape.lineSpacing;
-    d.letterSpacing = shape.letterSpacing;
-    d.wrapWidth = shape.wrapWidth;
-    d.smoothAngle = shape.profile.smoothAngleDegrees;
+    d.setText(shape.text);
+    d.setFont(qtFont(properties.font()));
+    d.setExtrusion(shape.extrusion);
+    d.setBevelSize(shape.profile.bevelSize);
+    d.setBevelDepth(shape.profile.bevelDepth);
+    d.setBevelSegments(shape.profile.bevelSegments);
+    d.setQuality(shape.quality);
+    d.setAlignment(qtAlignment(properties.integer(Property::Alignment)));
+    d.setLineSpacing(shape.lineSpacing);
+    d.setLetterSpacing(shape.letterSpacing);
+    d.setWrapWidth(shape.wrapWidth);
+    d.setSmoothAngle(shape.profile.smoothAngleDegrees);
     return d;
 }
 

@@ -8,32 +8,22 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 
 namespace morvex {
 namespace {
 
-void grow(QVector3D& lo, QVector3D& hi, const QVector3D& p)
-{
-    lo = QVector3D(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()), std::min(lo.z(), p.z()));
-    hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
-}
-
 // Bounds of nothing, as the header says: min > max.
 const QVector3D kEmptyMin(1.0f, 1.0f, 1.0f);
 const QVector3D kEmptyMax(0.0f, 0.0f, 0.0f);
-// Where bounds start before they grow.
-constexpr float kFar = std::numeric_limits<float>::max();
-const QVector3D kGrowMin(kFar, kFar, kFar);
-const QVector3D kGrowMax(-kFar, -kFar, -kFar);
 
-// Bounds that grew from nothing are the empty ones.
-void settle(QVector3D& lo, QVector3D& hi)
+void setBounds(TextMeshData& mesh, const PointBounds& box)
 {
-    if (lo.x() > hi.x()) {
-        lo = kEmptyMin;
-        hi = kEmptyMax;
-    }
+    if (box.empty())
+        mesh.setBounds(kEmptyMin, kEmptyMax);
+    else
+        mesh.setBounds(box.min, box.max);
 }
 
 const TextSolid::Data& emptyData()
@@ -46,19 +36,25 @@ const TextSolid::Data& emptyData()
 
 TextMeshData meshData(const TextMesh& mesh)
 {
-    TextMeshData out;
-    out.positions.reserve(mesh.vertices.size() * 3);
-    out.normals.reserve(mesh.vertices.size() * 3);
+    std::vector<float> positions;
+    std::vector<float> normals;
+    positions.reserve(mesh.vertices.size() * 3);
+    normals.reserve(mesh.vertices.size() * 3);
     for (const MeshVertex& v : mesh.vertices) {
-        out.positions.insert(out.positions.end(), {v.position.x(), v.position.y(), v.position.z()});
-        out.normals.insert(out.normals.end(), {v.normal.x(), v.normal.y(), v.normal.z()});
+        positions.insert(positions.end(), {v.position.x(), v.position.y(), v.position.z()});
+        normals.insert(normals.end(), {v.normal.x(), v.normal.y(), v.normal.z()});
     }
-    out.indices = mesh.indices;
-    out.faces = {0, static_cast<std::uint32_t>(mesh.faceIndexCount)};
-    out.sides = {static_cast<std::uint32_t>(mesh.faceIndexCount),
-                 static_cast<std::uint32_t>(mesh.indices.size() - mesh.faceIndexCount)};
-    out.boundsMin = mesh.empty() ? kEmptyMin : mesh.boundsMin;
-    out.boundsMax = mesh.empty() ? kEmptyMax : mesh.boundsMax;
+    TextMeshData out;
+    out.setPositions(std::move(positions));
+    out.setNormals(std::move(normals));
+    out.setIndices(mesh.indices);
+    out.setFaces({0, static_cast<std::uint32_t>(mesh.faceIndexCount)});
+    out.setSides({static_cast<std::uint32_t>(mesh.faceIndexCount),
+                  static_cast<std::uint32_t>(mesh.indices.size() - mesh.faceIndexCount)});
+    if (mesh.empty())
+        out.setBounds(kEmptyMin, kEmptyMax);
+    else
+        out.setBounds(mesh.boundsMin, mesh.boundsMax);
     return out;
 }
 
@@ -66,16 +62,10 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
 {
     TextMeshData out;
     const std::size_t characters = static_cast<std::size_t>(std::max(characterCount, 0));
-    out.characters.assign(characters, CharacterMesh{{}, {}, kEmptyMin, kEmptyMax});
-    out.boundsMin = kEmptyMin;
-    out.boundsMax = kEmptyMax;
-    if (geometry.empty() || characters == 0)
+    std::vector<CharacterMesh> perCharacter(characters, CharacterMesh{{}, {}, kEmptyMin, kEmptyMax});
+    if (geometry.empty() || characters == 0) {
+        out.setCharacters(std::move(perCharacter));
         return out;
-    out.boundsMin = kGrowMin;
-    out.boundsMax = kGrowMax;
-    for (CharacterMesh& c : out.characters) {
-        c.boundsMin = kGrowMin;
-        c.boundsMax = kGrowMax;
     }
 
     // Which character each triangle belongs to, placement by placement: a placement of one
@@ -94,8 +84,11 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
     std::size_t vertexTotal = 0;
     for (const GlyphPlacement& p : geometry.placements)
         vertexTotal += p.mesh->mesh.vertices.size();
-    out.positions.reserve(vertexTotal * 3);
-    out.normals.reserve(vertexTotal * 3);
+    std::vector<float> positions;
+    std::vector<float> normals;
+    positions.reserve(vertexTotal * 3);
+    normals.reserve(vertexTotal * 3);
+    PointBounds whole;
 
     std::uint32_t vertexBase = 0;
     for (std::size_t pi = 0; pi < geometry.placements.size(); ++pi) {
@@ -105,9 +98,9 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
         const auto dy = static_cast<float>(p.dy);
         for (const MeshVertex& v : mesh.vertices) {
             const QVector3D moved = v.position + QVector3D(dx, dy, 0.0f);
-            out.positions.insert(out.positions.end(), {moved.x(), moved.y(), moved.z()});
-            out.normals.insert(out.normals.end(), {v.normal.x(), v.normal.y(), v.normal.z()});
-            grow(out.boundsMin, out.boundsMax, moved);
+            positions.insert(positions.end(), {moved.x(), moved.y(), moved.z()});
+            normals.insert(normals.end(), {v.normal.x(), v.normal.y(), v.normal.z()});
+            whole.add(moved);
         }
         const int fallback = std::clamp(p.firstCharacter, 0, static_cast<int>(characters) - 1);
         for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -136,36 +129,43 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
 
     // Caps first, then sides, each grouped by character in text order (a counting sort, so
     // triangles keep their order within a character).
-    out.indices.resize((faces.size() + sides.size()) * 3);
+    std::vector<std::uint32_t> indices((faces.size() + sides.size()) * 3);
+    std::vector<PointBounds> boxes(characters);
     auto place = [&](const std::vector<Triangle>& triangles, const std::vector<std::uint32_t>& counts,
                      std::uint32_t start, IndexRange CharacterMesh::*range) {
         std::vector<std::uint32_t> next(characters);
         std::uint32_t at = start;
         for (std::size_t c = 0; c < characters; ++c) {
-            (out.characters[c].*range) = {at, counts[c] * 3};
+            (perCharacter[c].*range) = {at, counts[c] * 3};
             next[c] = at;
             at += counts[c] * 3;
         }
         for (const Triangle& t : triangles) {
             const TextMesh& mesh = geometry.placements[t.placement].mesh->mesh;
             std::uint32_t& to = next[t.character];
-            CharacterMesh& character = out.characters[t.character];
+            PointBounds& box = boxes[t.character];
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t index = t.vertexBase + mesh.indices[t.first + k];
-                out.indices[to++] = index;
-                grow(character.boundsMin, character.boundsMax,
-                     QVector3D(out.positions[index * 3], out.positions[index * 3 + 1], out.positions[index * 3 + 2]));
+                indices[to++] = index;
+                box.add(QVector3D(positions[index * 3], positions[index * 3 + 1], positions[index * 3 + 2]));
             }
         }
     };
     const auto faceIndices = static_cast<std::uint32_t>(faces.size() * 3);
     place(faces, faceCount, 0, &CharacterMesh::faces);
     place(sides, sideCount, faceIndices, &CharacterMesh::sides);
-    out.faces = {0, faceIndices};
-    out.sides = {faceIndices, static_cast<std::uint32_t>(sides.size() * 3)};
-    settle(out.boundsMin, out.boundsMax);
-    for (CharacterMesh& c : out.characters)
-        settle(c.boundsMin, c.boundsMax);
+    for (std::size_t c = 0; c < characters; ++c)
+        if (!boxes[c].empty()) {
+            perCharacter[c].boundsMin = boxes[c].min;
+            perCharacter[c].boundsMax = boxes[c].max;
+        }
+    out.setPositions(std::move(positions));
+    out.setNormals(std::move(normals));
+    out.setIndices(std::move(indices));
+    out.setFaces({0, faceIndices});
+    out.setSides({faceIndices, static_cast<std::uint32_t>(sides.size() * 3)});
+    out.setCharacters(std::move(perCharacter));
+    setBounds(out, whole);
     return out;
 }
 
@@ -196,7 +196,7 @@ const TextMeshData& TextSolid::mesh() const
 {
     const Data& data = d ? *d : emptyData();
     std::call_once(data.meshOnce, [&data] {
-        data.mesh = flattenByCharacter(*data.geometry, static_cast<int>(data.description.text.size()));
+        data.mesh = flattenByCharacter(*data.geometry, static_cast<int>(data.description.text().size()));
     });
     return data.mesh;
 }
@@ -247,10 +247,10 @@ QStringList TextSolid::save(const QString& path, const TextFileOptions& options)
             throw TextError("cannot write \"" + path.toStdString() + "\": the text is empty");
         TextExportOptions file;
         file.format = exportFormatForPath(path);
-        file.capHeightMm = options.capHeightMm;
-        file.faceColor = options.faceColor;
-        file.sideColor = options.sideColor;
-        file.overwrite = options.overwrite;
+        file.capHeightMm = options.capHeightMm();
+        file.faceColor = options.faceColor();
+        file.sideColor = options.sideColor();
+        file.overwrite = options.overwrite();
         return exportText(d->shape, file, path, {nullptr, d->geometry.get()}).files;
     });
 }

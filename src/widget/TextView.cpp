@@ -173,19 +173,16 @@ bool TextView::saveMesh(const QString& path, const MeshFileOptions& fileOptions,
     try {
         // The geometry the view draws, when it has it; a build under way is waited for, so a long
         // text is not built a second time here.
-        if (!(fileOptions.capitalHeightMm > 0.0) || !std::isfinite(fileOptions.capitalHeightMm))
-            throw ExportError("the capital height must be a finite number of millimetres above 0, got " +
-                              std::to_string(fileOptions.capitalHeightMm));
         const ExportFormat format = exportFormatForPath(path);
         const TextGeometry* geometry = d->currentGeometry();
-        if (geometry && fileOptions.maxTriangles > 0 && geometry->triangleCount() > fileOptions.maxTriangles)
+        if (geometry && fileOptions.maxTriangles() > 0 && geometry->triangleCount() > fileOptions.maxTriangles())
             throw ExportError("the text makes " + std::to_string(geometry->triangleCount()) +
-                              " triangles, more than the " + std::to_string(fileOptions.maxTriangles) +
+                              " triangles, more than the " + std::to_string(fileOptions.maxTriangles()) +
                               " allowed; nothing was written");
         const TextViewProperties& p = d->properties();
         TextExportOptions options;
         options.format = format;
-        options.capHeightMm = fileOptions.capitalHeightMm;
+        options.capHeightMm = fileOptions.capHeightMm(); // refused there unless finite and above 0
         options.faceColor = qtColor(p.color(Property::ForeColor));
         options.sideColor = qtColor(p.sideColor());
         exportText(viewTextShape(p), options, path, {nullptr, geometry});

@@ -30,8 +30,8 @@ using morvex::TextMeshData;
 TextDescription describe(const QString& text, const QString& family = QStringLiteral("DejaVu Sans"))
 {
     TextDescription d;
-    d.text = text;
-    d.font = QFont(family);
+    d.setText(text);
+    d.setFont(QFont(family));
     return d;
 }
 
@@ -47,18 +47,18 @@ Solidity solidity(const TextMeshData& m)
     std::map<std::array<float, 3>, std::uint32_t> welded;
     std::vector<std::uint32_t> id(m.vertexCount());
     for (std::size_t v = 0; v < m.vertexCount(); ++v) {
-        const std::array<float, 3> p{m.positions[3 * v], m.positions[3 * v + 1], m.positions[3 * v + 2]};
+        const std::array<float, 3> p{m.positions()[3 * v], m.positions()[3 * v + 1], m.positions()[3 * v + 2]};
         id[v] = welded.emplace(p, static_cast<std::uint32_t>(welded.size())).first->second;
     }
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
     Solidity s;
-    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const std::uint32_t c[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+    for (std::size_t t = 0; t + 2 < m.indices().size(); t += 3) {
+        const std::uint32_t c[3] = {m.indices()[t], m.indices()[t + 1], m.indices()[t + 2]};
         for (int k = 0; k < 3; ++k)
             ++directed[{id[c[k]], id[c[(k + 1) % 3]]}];
-        const float* a = &m.positions[3 * c[0]];
-        const float* b = &m.positions[3 * c[1]];
-        const float* d = &m.positions[3 * c[2]];
+        const float* a = &m.positions()[3 * c[0]];
+        const float* b = &m.positions()[3 * c[1]];
+        const float* d = &m.positions()[3 * c[2]];
         s.volume += (double(a[0]) * (double(b[1]) * d[2] - double(b[2]) * d[1]) -
                      double(a[1]) * (double(b[0]) * d[2] - double(b[2]) * d[0]) +
                      double(a[2]) * (double(b[0]) * d[1] - double(b[1]) * d[0])) / 6.0;
@@ -74,26 +74,26 @@ Solidity solidity(const TextMeshData& m)
 void expectCharactersTile(const TextMeshData& m)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    for (const morvex::CharacterMesh& c : m.characters) {
+    for (const morvex::CharacterMesh& c : m.characters()) {
         if (c.faces.count)
             ranges.emplace_back(c.faces.first, c.faces.count);
         if (c.sides.count)
             ranges.emplace_back(c.sides.first, c.sides.count);
-        EXPECT_GE(c.faces.first, m.faces.first);
-        EXPECT_LE(c.faces.first + c.faces.count, m.faces.first + m.faces.count);
-        EXPECT_GE(c.sides.first, m.sides.first);
-        EXPECT_LE(c.sides.first + c.sides.count, m.sides.first + m.sides.count);
+        EXPECT_GE(c.faces.first, m.faces().first);
+        EXPECT_LE(c.faces.first + c.faces.count, m.faces().first + m.faces().count);
+        EXPECT_GE(c.sides.first, m.sides().first);
+        EXPECT_LE(c.sides.first + c.sides.count, m.sides().first + m.sides().count);
     }
     // Each character's box, and the mesh's, is the box of its own triangles' corners.
     QVector3D allMin(INFINITY, INFINITY, INFINITY);
     QVector3D allMax(-INFINITY, -INFINITY, -INFINITY);
-    for (const morvex::CharacterMesh& c : m.characters) {
+    for (const morvex::CharacterMesh& c : m.characters()) {
         QVector3D lo(INFINITY, INFINITY, INFINITY);
         QVector3D hi(-INFINITY, -INFINITY, -INFINITY);
         for (const morvex::IndexRange& r : {c.faces, c.sides})
             for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
-                const QVector3D p(m.positions[3 * m.indices[i]], m.positions[3 * m.indices[i] + 1],
-                                  m.positions[3 * m.indices[i] + 2]);
+                const QVector3D p(m.positions()[3 * m.indices()[i]], m.positions()[3 * m.indices()[i] + 1],
+                                  m.positions()[3 * m.indices()[i] + 2]);
                 for (int k = 0; k < 3; ++k) {
                     lo[k] = std::min(lo[k], p[k]);
                     hi[k] = std::max(hi[k], p[k]);
@@ -110,9 +110,9 @@ void expectCharactersTile(const TextMeshData& m)
             allMax[k] = std::max(allMax[k], hi[k]);
         }
     }
-    if (!m.indices.empty()) {
-        EXPECT_EQ(m.boundsMin, allMin);
-        EXPECT_EQ(m.boundsMax, allMax);
+    if (!m.indices().empty()) {
+        EXPECT_EQ(m.boundsMin(), allMin);
+        EXPECT_EQ(m.boundsMax(), allMax);
     }
     std::sort(ranges.begin(), ranges.end());
     std::uint32_t at = 0;
@@ -120,8 +120,8 @@ void expectCharactersTile(const TextMeshData& m)
         EXPECT_EQ(first, at) << "a gap or an overlap among the characters' ranges";
         at = first + count;
     }
-    EXPECT_EQ(at, m.indices.size());
-    EXPECT_EQ(m.faces.count + m.sides.count, m.indices.size());
+    EXPECT_EQ(at, m.indices().size());
+    EXPECT_EQ(m.faces().count + m.sides().count, m.indices().size());
 }
 
 struct Case {
@@ -134,25 +134,29 @@ std::vector<Case> cases()
     std::vector<Case> all;
     all.push_back({"word", describe(QStringLiteral("Morvex"))});
     TextDescription bevelled = describe(QStringLiteral("Bevel 8&g"), QStringLiteral("Lato"));
-    bevelled.font.setWeight(QFont::Black);
-    bevelled.bevelSize = 0.02;
-    bevelled.bevelDepth = 0.02;
-    bevelled.bevelSegments = 3;
+    QFont black = bevelled.font();
+    black.setWeight(QFont::Black);
+    bevelled.setFont(black);
+    bevelled.setBevelSize(0.02);
+    bevelled.setBevelDepth(0.02);
+    bevelled.setBevelSegments(3);
     all.push_back({"bevelled", bevelled});
     TextDescription lines = describe(QStringLiteral("Two\nlines, centred"));
-    lines.alignment = Qt::AlignHCenter;
-    lines.lineSpacing = 1.5;
-    lines.letterSpacing = 0.1;
+    lines.setAlignment(Qt::AlignHCenter);
+    lines.setLineSpacing(1.5);
+    lines.setLetterSpacing(0.1);
     all.push_back({"lines", lines});
     TextDescription wrapped = describe(QStringLiteral("words that wrap at a narrow width"));
-    wrapped.wrapWidth = 4.0;
-    wrapped.quality = 8;
+    wrapped.setWrapWidth(4.0);
+    wrapped.setQuality(8);
     all.push_back({"wrapped", wrapped});
     // Marks, ligatures and overlapping glyphs merge into one solid: their triangles are still
     // shared out among the characters.
     all.push_back({"marks", describe(QStringLiteral("e\u0301\u0302 fi ffl \u0645\u0631\u062D\u0628\u0627"))});
     TextDescription underlined = describe(QStringLiteral("gjpqy"));
-    underlined.font.setUnderline(true);
+    QFont underline = underlined.font();
+    underline.setUnderline(true);
+    underlined.setFont(underline);
     all.push_back({"underlined", underlined});
     return all;
 }
@@ -166,14 +170,14 @@ TEST_P(TextLibrary, MeshIsClosedOutwardAndTiledByCharacters)
     ASSERT_FALSE(solid.isEmpty());
     EXPECT_FALSE(solid.faceName().isEmpty());
     const TextMeshData& m = solid.mesh();
-    ASSERT_EQ(m.characters.size(), static_cast<std::size_t>(d.text.size()));
-    EXPECT_EQ(m.positions.size(), m.normals.size());
+    ASSERT_EQ(m.characters().size(), static_cast<std::size_t>(d.text().size()));
+    EXPECT_EQ(m.positions().size(), m.normals().size());
     const Solidity s = solidity(m);
     EXPECT_TRUE(s.closed);
     EXPECT_GT(s.volume, 0.0) << "outward";
     expectCharactersTile(m);
-    for (float z : {m.boundsMin.z(), m.boundsMax.z()})
-        EXPECT_NEAR(std::abs(z), d.depth / 2, 1e-4);
+    for (float z : {m.boundsMin().z(), m.boundsMax().z()})
+        EXPECT_NEAR(std::abs(z), d.extrusion() / 2, 1e-4);
 
     // The glyph meshes and their instances make the same triangles.
     const std::vector<TextMeshData> glyphs = solid.glyphMeshes();
@@ -195,9 +199,9 @@ TEST_P(TextLibrary, BackgroundBuildEqualsDirectOne)
     const morvex::TextSolid direct = morvex::buildText(d);
     const TextMeshData& a = background.mesh();
     const TextMeshData& b = direct.mesh();
-    EXPECT_EQ(a.indices, b.indices);
-    EXPECT_EQ(a.positions, b.positions);
-    EXPECT_EQ(a.normals, b.normals);
+    EXPECT_EQ(a.indices(), b.indices());
+    EXPECT_EQ(a.positions(), b.positions());
+    EXPECT_EQ(a.normals(), b.normals());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextLibrary, ::testing::ValuesIn(cases()),
@@ -206,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextLibrary, ::testing::ValuesIn(cases()),
 TEST(TextLibraryThreads, TwoThreadsBuildingAtOnceAgree)
 {
     TextDescription d = describe(QStringLiteral("Threads \u00e9\u00e8 \u4e2d\u6587 agree"));
-    d.bevelSize = d.bevelDepth = 0.01;
+    d.setBevelSize(0.01);
+    d.setBevelDepth(0.01);
     // Qt threads, whose end Qt sees: the library drops a thread's font caches when it ends.
     TextMeshData results[2];
     std::unique_ptr<QThread> threads[2];
@@ -216,9 +221,9 @@ TEST(TextLibraryThreads, TwoThreadsBuildingAtOnceAgree)
     }
     for (auto& t : threads)
         t->wait();
-    EXPECT_FALSE(results[0].indices.empty());
-    EXPECT_EQ(results[0].indices, results[1].indices);
-    EXPECT_EQ(results[0].positions, results[1].positions);
+    EXPECT_FALSE(results[0].indices().empty());
+    EXPECT_EQ(results[0].indices(), results[1].indices());
+    EXPECT_EQ(results[0].positions(), results[1].positions());
 }
 
 TEST(TextLibraryThreads, CancellingEndsTheBuildCleanly)
@@ -227,7 +232,7 @@ TEST(TextLibraryThreads, CancellingEndsTheBuildCleanly)
     for (int i = 0; i < 4000; ++i)
         text += QStringLiteral("cancel %1 ").arg(i);
     TextDescription d = describe(text);
-    d.quality = 9;
+    d.setQuality(9);
     // Cancelled before it starts, and while it runs (the application's event loop turning, as
     // in a program).
     for (int wait : {0, 30}) {
@@ -249,7 +254,7 @@ TEST(TextLibraryPicking, RayThroughALetterGivesItsIndex)
     const morvex::TextSolid solid = morvex::buildText(describe(QStringLiteral("I O")));
     const TextMeshData& m = solid.mesh();
     for (int index : {0, 2}) {
-        const morvex::CharacterMesh& c = m.characters[index];
+        const morvex::CharacterMesh& c = m.characters()[index];
         ASSERT_LT(c.boundsMin.x(), c.boundsMax.x());
         // "I" is solid in its middle; the "O" is hit on its left stroke.
         const float x = index == 0 ? (c.boundsMin.x() + c.boundsMax.x()) / 2 : c.boundsMin.x() + 0.03f;
@@ -281,7 +286,7 @@ TEST(TextLibraryFiles, SavesWhatTheExtensionNamesAndNothingHalfWay)
     EXPECT_EQ(solid.save(obj).size(), 2) << "with its .mtl";
 
     morvex::TextFileOptions keep;
-    keep.overwrite = false;
+    keep.setOverwrite(false);
     EXPECT_THROW(solid.save(stl, keep), TextError);
     EXPECT_THROW(solid.save(dir.filePath(QStringLiteral("file.png"))), TextError);
     EXPECT_THROW(solid.save(dir.filePath(QStringLiteral("missing/file.stl"))), TextError);
@@ -296,18 +301,18 @@ TEST(TextLibraryErrors, RefusedValuesAreNamed)
         void (*change)(TextDescription&);
     };
     const Refused refused[] = {
-        {"depth", [](TextDescription& d) { d.depth = std::nan(""); }},
-        {"depth", [](TextDescription& d) { d.depth = 11; }},
-        {"bevelSize", [](TextDescription& d) { d.bevelSize = 2; }},
-        {"bevelSegments", [](TextDescription& d) { d.bevelSegments = 17; }},
-        {"quality", [](TextDescription& d) { d.quality = 0; }},
-        {"alignment", [](TextDescription& d) { d.alignment = Qt::AlignLeft | Qt::AlignRight; }},
-        {"alignment", [](TextDescription& d) { d.alignment = Qt::AlignJustify; }},
-        {"lineSpacing", [](TextDescription& d) { d.lineSpacing = 0; }},
-        {"letterSpacing", [](TextDescription& d) { d.letterSpacing = INFINITY; }},
-        {"wrapWidth", [](TextDescription& d) { d.wrapWidth = -1; }},
-        {"smoothAngle", [](TextDescription& d) { d.smoothAngle = 181; }},
-        {"text", [](TextDescription& d) { d.text = QString(2 * 1024 * 1024 + 1, QLatin1Char('x')); }},
+        {"extrusion", [](TextDescription& d) { d.setExtrusion(std::nan("")); }},
+        {"extrusion", [](TextDescription& d) { d.setExtrusion(11); }},
+        {"bevelSize", [](TextDescription& d) { d.setBevelSize(2); }},
+        {"bevelSegments", [](TextDescription& d) { d.setBevelSegments(17); }},
+        {"quality", [](TextDescription& d) { d.setQuality(0); }},
+        {"alignment", [](TextDescription& d) { d.setAlignment(Qt::AlignLeft | Qt::AlignRight); }},
+        {"alignment", [](TextDescription& d) { d.setAlignment(Qt::AlignJustify); }},
+        {"lineSpacing", [](TextDescription& d) { d.setLineSpacing(0); }},
+        {"letterSpacing", [](TextDescription& d) { d.setLetterSpacing(INFINITY); }},
+        {"wrapWidth", [](TextDescription& d) { d.setWrapWidth(-1); }},
+        {"smoothAngle", [](TextDescription& d) { d.setSmoothAngle(181); }},
+        {"text", [](TextDescription& d) { d.setText(QString(2 * 1024 * 1024 + 1, QLatin1Char('x'))); }},
     };
     for (const Refused& r : refused) {
         TextDescription d = describe(QStringLiteral("x"));
@@ -329,8 +334,8 @@ TEST(TextLibraryErrors, EmptyTextIsAnEmptySolid)
     for (const QString& text : {QString(), QStringLiteral("   "), QStringLiteral("\n\n")}) {
         const morvex::TextSolid solid = morvex::buildText(describe(text));
         EXPECT_TRUE(solid.isEmpty());
-        EXPECT_TRUE(solid.mesh().indices.empty());
-        EXPECT_EQ(solid.mesh().characters.size(), static_cast<std::size_t>(text.size()));
+        EXPECT_TRUE(solid.mesh().indices().empty());
+        EXPECT_EQ(solid.mesh().characters().size(), static_cast<std::size_t>(text.size()));
     }
 }
 

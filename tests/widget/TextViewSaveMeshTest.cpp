@@ -152,7 +152,7 @@ TEST(TextViewSaveMesh, OptionsSizeTheLettersAndBoundTheWork)
     for (const double mm : {5.0, 10.0, 42.0}) {
         SCOPED_TRACE(mm);
         TextView::MeshFileOptions options;
-        options.capitalHeightMm = mm;
+        options.setCapHeightMm(mm);
         QString error;
         ASSERT_TRUE(view.saveMesh(path, options, &error)) << error.toStdString();
         EXPECT_NEAR(heightOf(readBinaryStl(path)), mm, mm * 0.01);
@@ -163,7 +163,7 @@ TEST(TextViewSaveMesh, OptionsSizeTheLettersAndBoundTheWork)
 
     struct Row {
         const char* name;
-        double capitalHeightMm;
+        double capHeightMm;
         std::size_t maxTriangles;
         bool written;
     } const rows[] = {
@@ -178,12 +178,49 @@ TEST(TextViewSaveMesh, OptionsSizeTheLettersAndBoundTheWork)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QString error;
-        const bool written = view.saveMesh(path, {row.capitalHeightMm, row.maxTriangles}, &error);
+        TextView::MeshFileOptions options;
+        options.setCapHeightMm(row.capHeightMm);
+        options.setMaxTriangles(row.maxTriangles);
+        const bool written = view.saveMesh(path, options, &error);
         EXPECT_EQ(written, row.written) << error.toStdString();
         EXPECT_EQ(QFile::exists(path), row.written);
         EXPECT_EQ(error.isEmpty(), row.written);
         QFile::remove(path);
     }
+}
+
+// The options are a value of one pointer (fields can be added without breaking programs):
+// copies are independent and compare field by field.
+TEST(TextViewSaveMesh, OptionsAreAValue)
+{
+    static_assert(sizeof(TextView::MeshFileOptions) == sizeof(void*));
+    const TextView::MeshFileOptions defaults;
+    EXPECT_EQ(defaults.capHeightMm(), 10.0);
+    EXPECT_EQ(defaults.maxTriangles(), 0u);
+    TextView::MeshFileOptions copy = defaults;
+    EXPECT_EQ(copy, defaults);
+    copy.setMaxTriangles(100);
+    EXPECT_NE(copy, defaults);
+    EXPECT_EQ(defaults.maxTriangles(), 0u);
+    copy.setMaxTriangles(0);
+    copy.setCapHeightMm(5);
+    EXPECT_NE(copy, defaults);
+    copy.setCapHeightMm(10);
+    EXPECT_EQ(copy, defaults);
+}
+
+// A refused height is named, with the value given.
+TEST(TextViewSaveMesh, RefusedHeightIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TextView view;
+    TextView::MeshFileOptions options;
+    options.setCapHeightMm(-3);
+    QString error;
+    EXPECT_FALSE(view.saveMesh(dir.filePath(QStringLiteral("x.stl")), options, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("capHeightMm"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("-3"))) << error.toStdString();
 }
 
 } // namespace

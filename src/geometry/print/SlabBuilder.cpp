@@ -88,15 +88,8 @@ TextMesh SlabBuilder::take()
     appendMesh(mesh, m_walls);
     m_faces = {};
     m_walls = {};
-    if (!mesh.vertices.empty()) {
-        mesh.boundsMin = mesh.boundsMax = mesh.vertices.front().position;
-        for (const MeshVertex& v : mesh.vertices) {
-            for (int axis = 0; axis < 3; ++axis) {
-                mesh.boundsMin[axis] = std::min(mesh.boundsMin[axis], v.position[axis]);
-                mesh.boundsMax[axis] = std::max(mesh.boundsMax[axis], v.position[axis]);
-            }
-        }
-    }
+    if (!mesh.vertices.empty())
+        vertexBounds(mesh.vertices, mesh.boundsMin, mesh.boundsMax);
     return mesh;
 }
 

@@ -28,20 +28,29 @@ struct TextMesh {
     bool empty() const { return indices.empty(); }
 };
 
+// A box that grows to take in points. It starts empty: min above max, each at the float limit.
+struct PointBounds {
+    QVector3D min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max()};
+    QVector3D max = -min;
+
+    void add(const QVector3D& p)
+    {
+        min = QVector3D(std::min(min.x(), p.x()), std::min(min.y(), p.y()), std::min(min.z(), p.z()));
+        max = QVector3D(std::max(max.x(), p.x()), std::max(max.y(), p.y()), std::max(max.z(), p.z()));
+    }
+    bool empty() const { return min.x() > max.x(); }
+};
+
 // The box around the vertices' positions; with no vertex, min is above max (each at the float
 // limit).
 inline void vertexBounds(const std::vector<MeshVertex>& vertices, QVector3D& boundsMin, QVector3D& boundsMax)
 {
-    constexpr float kMax = std::numeric_limits<float>::max();
-    QVector3D lo(kMax, kMax, kMax);
-    QVector3D hi = -lo;
-    for (const MeshVertex& v : vertices) {
-        const QVector3D& p = v.position;
-        lo = QVector3D(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()), std::min(lo.z(), p.z()));
-        hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
-    }
-    boundsMin = lo;
-    boundsMax = hi;
+    PointBounds box;
+    for (const MeshVertex& v : vertices)
+        box.add(v.position);
+    boundsMin = box.min;
+    boundsMax = box.max;
 }
 
 }  // namespace morvex

@@ -21,6 +21,7 @@ struct OptionRow {
     const char* name;
     const char* valueName;  // nullptr: a flag
     const char* description;
+    const char* alias = nullptr; // an older name that still works
 };
 
 constexpr OptionRow kOptions[] = {
@@ -29,7 +30,7 @@ constexpr OptionRow kOptions[] = {
     {"weight", "100..900", "Font weight: 400 normal, 700 bold, 900 black (default: 400 with --font, "
                            "else the default family's heaviest)."},
     {"italic", nullptr, "Italic face."},
-    {"depth", "LENGTH", "Extrusion depth: em, or with a unit (3mm, 0.3em; default 0.3 em)."},
+    {"extrusion", "LENGTH", "Extrusion depth, front to back: em, or with a unit (3mm, 0.3em; default 0.3 em).", "depth"},
     {"bevel-size", "LENGTH", "How far bevels reach into the letters (em, or 1mm...; default 0: no bevel)."},
     {"bevel-depth", "LENGTH", "How far bevels reach along the depth (em, or 1mm...; default 0: no bevel)."},
     {"bevel-segments", "N", "Bevel steps: 1 is a chamfer, more round it (default 1)."},
@@ -55,7 +56,10 @@ void setUpParser(QCommandLineParser& parser)
         "TEXT may contain \\n to start a new line; - reads the text from standard input."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionRow& row : kOptions) {
-        QCommandLineOption option(QString::fromLatin1(row.name), QString::fromUtf8(row.description));
+        QStringList names{QString::fromLatin1(row.name)};
+        if (row.alias)
+            names << QString::fromLatin1(row.alias);
+        QCommandLineOption option(names, QString::fromUtf8(row.description));
         if (row.valueName)
             option.setValueName(QString::fromLatin1(row.valueName));
         parser.addOption(option);
@@ -181,13 +185,13 @@ QString fullHelpText()
 {
     return usageText() + QStringLiteral(R"(
 Lengths:
-  --depth, --bevel-size, --bevel-depth, --letter-spacing and --wrap take em when given a plain
+  --extrusion, --bevel-size, --bevel-depth, --letter-spacing and --wrap take em when given a plain
   number (an em is the font's size: capitals are about 0.7 em high), or a length with a unit:
   0.3em, 3mm, 0.5cm, 0.1in. --height takes millimetres (or cm, in); with a face that has no
   capital letters it sets the height of the face's ascent instead. --line-spacing takes a
   factor of the font's line height (1.2), or the distance between base lines with a unit (12mm).
-  Ranges, in em: depth 0.001..%1, bevels 0..%2, letter spacing %3..%4, wrap %5..%6; line spacing
-  %7..%8 times the line height.
+  Ranges, in em: extrusion %1..%2, bevels 0..%3, letter spacing %4..%5, wrap %6..%7; line spacing
+  %8..%9 times the line height.
 
 Colours:
   #rgb, #rrggbb or a name (red, darkcyan). Mesh files hold opaque colours: a colour with an alpha
@@ -197,14 +201,15 @@ Output:
   One line on success: the file, its triangles, its size in millimetres, "closed" and the faces
   that drew the text. The file is checked as written: closed, 2-manifold, no zero-area triangle.
   A character drawn as a box (no installed font has it, or it is a control character) is named
-  on standard error with its code point. Limits: %9 characters, %10 mm along any side, about
-  %11 million triangles; a request over them is refused before any work.
+  on standard error with its code point. Limits: %10 characters, %11 mm along any side, about
+  %12 million triangles; a request over them is refused before any work.
 
 Exit codes:
   0 success; 2 a usage error (bad or missing option or value); 1 any other failure (unknown font,
   nothing to draw, a file that exists without --force, a result over a limit or not a solid).
 )")
-        .arg(kMaxExtrusionEm)
+        .arg(propertyMin(Property::Extrusion))
+        .arg(propertyMax(Property::Extrusion))
         .arg(kMaxBevelEm)
         .arg(propertyMin(Property::LetterSpacing))
         .arg(propertyMax(Property::LetterSpacing))
@@ -221,7 +226,8 @@ LengthsInEm lengthsInEm(const Text3dRequest& r, double millimetresPerEm, double 
 {
     LengthsInEm out;
     out.capHeightMm = r.height.value;
-    out.profile.depth = inRange("depth", r.depth, millimetresPerEm, kMinDepthEm, kMaxExtrusionEm);
+    out.profile.depth = inRange("extrusion", r.depth, millimetresPerEm, propertyMin(Property::Extrusion),
+                                propertyMax(Property::Extrusion));
     out.profile.bevelSize = inRange("bevel-size", r.bevelSize, millimetresPerEm, 0.0, kMaxBevelEm);
     out.profile.bevelDepth = inRange("bevel-depth", r.bevelDepth, millimetresPerEm, 0.0, kMaxBevelEm);
     out.profile.bevelSegments = r.bevelSegments;
@@ -296,7 +302,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     r.font.weight = integer(parser, "weight", 100, 900, 400);
     r.weightGiven = parser.isSet(QStringLiteral("weight"));
     r.font.italic = parser.isSet(QStringLiteral("italic"));
-    r.depth = length(parser, "depth", LengthUnit::Em, r.depth);
+    r.depth = length(parser, "extrusion", LengthUnit::Em, r.depth);
     r.bevelSize = length(parser, "bevel-size", LengthUnit::Em, r.bevelSize);
     r.bevelDepth = length(parser, "bevel-depth", LengthUnit::Em, r.bevelDepth);
     r.bevelSegments = integer(parser, "bevel-segments", 1, kMaxBevelSegments, 1);

@@ -22,7 +22,7 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"plate-thickness", "MM", "Plate thickness in millimetres (default 2)."},
     {"corner-radius", "MM", "Corner radius of a rounded plate in millimetres (default 3)."},
     {"plate-color", "COLOR", "Plate colour (default #303030)."},
-    {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --depth)."},
+    {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --extrusion)."},
     {"engrave", "MM", "Cut the letters this deep into the plate instead (less than its thickness)."},
     {"stencil", nullptr, "Cut the letters through the plate, with bridges that hold its loose pieces."},
     {"bridge", "MM", "Width of the stencil's bridges in millimetres (default 1)."},
