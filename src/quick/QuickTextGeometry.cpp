@@ -291,7 +291,7 @@ void QuickTextGeometry::apply(const PreparedMesh& prepared)
     m_solid = prepared.solid;
     m_unitsPerEm = prepared.unitsPerEm;
     const TextMeshData& mesh = m_solid.mesh();
-    const QVector3D boundsMin = mesh.boundsMin * m_unitsPerEm, boundsMax = mesh.boundsMax * m_unitsPerEm;
+    const QVector3D boundsMin = mesh.boundsMin() * m_unitsPerEm, boundsMax = mesh.boundsMax() * m_unitsPerEm;
     clear();
     setPrimitiveType(PrimitiveType::Triangles);
     setStride(kStride);
