@@ -1,15 +1,12 @@
 #include "viewcore/GeometryBuild.h"
 
+#include "viewcore/ExitWaits.h"
 #include "viewcore/FailureMessage.h"
 #include "viewcore/ThreadCalls.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
 
-#include <QCoreApplication>
-
-#include <mutex>
-#include <vector>
 
 namespace morvex {
 
@@ -88,47 +85,13 @@ bool GeometryBuild::finished() const
     return m_finished;
 }
 
-namespace {
-
-std::mutex& abandonedMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::shared_ptr<GeometryBuild>>& abandoned()
-{
-    static std::vector<std::shared_ptr<GeometryBuild>> builds;
-    return builds;
-}
-
-} // namespace
-
 void GeometryBuild::abandon(std::shared_ptr<GeometryBuild> build)
 {
     if (!build)
         return;
     build->cancel();
-    const std::lock_guard lock(abandonedMutex());
-    // Run as the application object is destroyed, while the platform and its fonts live.
-    static const QCoreApplication* registeredFor = nullptr;
-    if (QCoreApplication* app = QCoreApplication::instance(); app && app != registeredFor) {
-        qAddPostRoutine(&GeometryBuild::waitForAbandoned);
-        registeredFor = app;
-    }
-    std::erase_if(abandoned(), [](const auto& b) { return b->finished(); });
-    abandoned().push_back(std::move(build));
-}
-
-void GeometryBuild::waitForAbandoned()
-{
-    std::vector<std::shared_ptr<GeometryBuild>> builds;
-    {
-        const std::lock_guard lock(abandonedMutex());
-        builds.swap(abandoned());
-    }
-    for (const std::shared_ptr<GeometryBuild>& build : builds)
-        static_cast<void>(build->wait()); // cancelled: it stops at its next check, or never starts
+    // Cancelled, it stops at its next check, or never starts.
+    waitBeforeApplicationEnds([build] { return build->finished(); }, [build] { static_cast<void>(build->wait()); });
 }
 
 GeometryOutcome GeometryBuild::outcome() const

@@ -63,7 +63,6 @@ public:
 
 private:
     bool finished() const;
-    static void waitForAbandoned();
     // Whether this caller gets to build (exactly one does).
     bool claim() noexcept { return !m_claimed.exchange(true); }
     void run();
