@@ -3,6 +3,7 @@
 #include "quick/MeshPoint.h"
 #include "quick/ViewDescription.h"
 #include "viewcore/ExitWaits.h"
+#include "viewcore/FailureMessage.h"
 #include "viewcore/QtValues.h"
 
 #include <QMetaObject>
@@ -210,10 +211,10 @@ void QuickTextGeometry::buildFinished()
             return;
         apply(build.result());
         setStatus(Ready);
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
     } catch (...) {
-        fail(QStringLiteral("unknown failure"));
+        // The library's own words, "out of memory" for memory the mesh's buffers could not get
+        // either, rather than the allocator's.
+        fail(currentFailureMessage());
     }
 }
 
