@@ -1,7 +1,9 @@
-// CPU per frame of the demo's two lines at the demo's size (313 x 265), turning 5.1 degrees a
-// frame as the demo's Rotate Y does, side by side in one process: the widget (Morvex::View),
-// the Qt Quick item TextView3D, and a View3D drawing a TextGeometry model. Each draws FRAMES
-// frames after a warm-up; the figure is the process's CPU time (every thread) per frame.
+// CPU per frame of the demo's two lines filling a window of the demo's size (313 x 265) and of
+// 1920 x 1080, turning 5.1 degrees a frame as the demo's Rotate Y does, side by side in one
+// process: the widget (Morvex::View), the Qt Quick item TextView3D, a View3D drawing a
+// TextGeometry model with 4x multisampling, and a Qt Quick window that only changes a
+// rectangle's colour. Each draws FRAMES frames (a third as many at 1920 x 1080) after a
+// warm-up; the figure is the process's CPU time (every thread) per frame.
 // Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES]
 
 #include <morvex/TextView.h>
@@ -18,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -54,7 +58,7 @@ void quickFrame(QQuickView& view, const std::function<void()>& set)
     QObject::disconnect(connection);
 }
 
-std::unique_ptr<QQuickView> showQml(const QByteArray& qml)
+std::unique_ptr<QQuickView> showQml(const QByteArray& qml, QSize size)
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral(MORVEX_QML_IMPORT_DIR));
@@ -67,12 +71,89 @@ std::unique_ptr<QQuickView> showQml(const QByteArray& qml)
         std::exit(1);
     }
     view->setContent(QUrl(), &component, root);
-    view->resize(313, 265);
+    view->resize(size);
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
         std::exit(1);
     QTest::qWait(300);
     return view;
+}
+
+struct Row {
+    double widget = 0, item = 0, scene = 0, plain = 0;
+};
+
+// Every contender at one size, one after the other.
+Row measure(QSize size, int frames)
+{
+    Row row;
+    const QString lines = QStringLiteral("Morvex\rActiveX");
+    {
+        morvex::TextView widget;
+        widget.setText(lines);
+        widget.setFit(true);
+        widget.resize(size);
+        widget.show();
+        if (!QTest::qWaitForWindowExposed(&widget) || !widget.hasOpenGL())
+            std::exit(1);
+        row.widget = perFrame(frames, [&](int i) {
+            widget.setRotation({0, 5.1f * i, 0});
+            widget.repaint();
+            QCoreApplication::processEvents();
+        });
+    }
+    {
+        const auto itemView = showQml(R"(import QtQuick
+import Morvex
+TextView3D { text: "Morvex\rActiveX"; fit: true })", size);
+        QQuickItem* item = itemView->rootObject();
+        row.item = perFrame(frames, [&](int i) {
+            quickFrame(*itemView, [&] { item->setProperty("textRotation", QVector3D(0, 5.1f * i, 0)); });
+        });
+        if (!item->property("problem").toString().isEmpty()) {
+            std::fprintf(stderr, "TextView3D: %s\n", qPrintable(item->property("problem").toString()));
+            std::exit(1);
+        }
+    }
+    {
+        // The floor of any Qt Quick window here: a plain rectangle changing colour each frame.
+        const auto plainView = showQml(R"(import QtQuick
+Rectangle { color: "silver" })", size);
+        QQuickItem* plain = plainView->rootObject();
+        row.plain = perFrame(frames, [&](int i) {
+            quickFrame(*plainView, [&] { plain->setProperty("color", QColor::fromHsv(i % 360, 40, 200)); });
+        });
+    }
+    {
+        // The same text as large as the item draws it (turned about its centre, the fitted
+        // item's lines fill the window's height; so do these, at any size, under the camera's
+        // fixed vertical field of view).
+        const auto sceneView = showQml(R"(import QtQuick
+import QtQuick3D
+import Morvex
+View3D {
+    property alias model: turner
+    environment: SceneEnvironment { clearColor: "silver"; backgroundMode: SceneEnvironment.Color
+                                    antialiasingMode: SceneEnvironment.MSAA }
+    camera: camera
+    PerspectiveCamera { id: camera; z: 500 }
+    DirectionalLight { eulerRotation.x: -20 }
+    Node {
+        id: turner
+        Model {
+            scale: Qt.vector3d(150, 150, 150)
+            position: text.boundsMin.plus(text.boundsMax).times(-0.5 * 150)
+            geometry: TextGeometry { id: text; text: "Morvex\nActiveX"; asynchronous: false; font.pointSize: 10 } // one unit to the em
+            materials: [ DefaultMaterial { diffuseColor: "blue" } ]
+        }
+    }
+})", size);
+        QObject* model = sceneView->rootObject()->property("model").value<QObject*>();
+        row.scene = perFrame(frames, [&](int i) {
+            quickFrame(*sceneView, [&] { model->setProperty("eulerRotation", QVector3D(0, 5.1f * i, 0)); });
+        });
+    }
+    return row;
 }
 
 } // namespace
@@ -82,65 +163,17 @@ int main(int argc, char* argv[])
     qputenv("QSG_RENDER_LOOP", "basic"); // every frame's work on this thread, measured alike
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-    const QString lines = QStringLiteral("Morvex\rActiveX");
 
-    morvex::TextView widget;
-    widget.setText(lines);
-    widget.resize(313, 265);
-    widget.show();
-    if (!QTest::qWaitForWindowExposed(&widget) || !widget.hasOpenGL())
-        return 1;
-    const double widgetMs = perFrame(frames, [&](int i) {
-        widget.setRotation({0, 5.1f * i, 0});
-        widget.repaint();
-        QCoreApplication::processEvents();
-    });
-    widget.hide();
-
-    const auto itemView = showQml(R"(import QtQuick
-import Morvex
-TextView3D { text: "Morvex\rActiveX" })");
-    QQuickItem* item = itemView->rootObject();
-    const double itemMs = perFrame(frames, [&](int i) {
-        quickFrame(*itemView, [&] { item->setProperty("textRotation", QVector3D(0, 5.1f * i, 0)); });
-    });
-    itemView->hide();
-
-    // The floor of any Qt Quick window here: a plain rectangle changing colour each frame.
-    const auto plainView = showQml(R"(import QtQuick
-Rectangle { color: "silver" })");
-    QQuickItem* plain = plainView->rootObject();
-    const double plainMs = perFrame(frames, [&](int i) {
-        quickFrame(*plainView, [&] { plain->setProperty("color", QColor::fromHsv(i % 360, 40, 200)); });
-    });
-    plainView->hide();
-
-    const auto sceneView = showQml(R"(import QtQuick
-import QtQuick3D
-import Morvex
-View3D {
-    property alias model: model
-    environment: SceneEnvironment { clearColor: "silver"; backgroundMode: SceneEnvironment.Color
-                                    antialiasingMode: SceneEnvironment.MSAA }
-    camera: camera
-    PerspectiveCamera { id: camera; z: 500 }
-    DirectionalLight { eulerRotation.x: -20 }
-    Model {
-        id: model
-        scale: Qt.vector3d(100, 100, 100) // the view's 8.25 points: 82.5 units to the em
-        geometry: TextGeometry { text: "Morvex\nActiveX"; font.pointSize: 8.25; asynchronous: false }
-        materials: [ DefaultMaterial { diffuseColor: "blue" } ]
+    std::printf("CPU per frame (every thread of the process), the demo's two lines turning 5.1 degrees a frame\n");
+    std::printf("%-11s %7s %7s %12s %12s %12s %9s\n", "size", "frames", "widget", "TextView3D", "View3D 4xMSAA",
+                "rectangle", "item/3D");
+    for (const QSize size : {QSize(313, 265), QSize(1920, 1080)}) {
+        // A large frame costs the software rasterizer far more: fewer of them measure as well.
+        const int n = size.width() > 1000 ? std::max(frames / 3, 10) : frames;
+        const Row row = measure(size, n);
+        std::printf("%4d x %-4d %7d %5.2f ms %9.2f ms %10.2f ms %9.2f ms %9.2f\n", size.width(), size.height(), n,
+                    row.widget, row.item, row.scene, row.plain, row.item / row.scene);
+        std::fflush(stdout);
     }
-})");
-    QObject* model = sceneView->rootObject()->property("model").value<QObject*>();
-    const double sceneMs = perFrame(frames, [&](int i) {
-        quickFrame(*sceneView, [&] { model->setProperty("eulerRotation", QVector3D(0, 5.1f * i, 0)); });
-    });
-
-    std::printf("CPU per frame, 313 x 265, the demo's two lines turning, %d frames each\n", frames);
-    std::printf("%-34s %8.2f ms\n", "widget (Morvex::View)", widgetMs);
-    std::printf("%-34s %8.2f ms  (%.2f x the widget)\n", "Qt Quick item (TextView3D)", itemMs, itemMs / widgetMs);
-    std::printf("%-34s %8.2f ms  (%.2f x the widget)\n", "View3D + TextGeometry, 4x MSAA", sceneMs, sceneMs / widgetMs);
-    std::printf("%-34s %8.2f ms  (%.2f x the widget)\n", "Qt Quick window, a plain rectangle", plainMs, plainMs / widgetMs);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace morvex::gl {
@@ -117,25 +119,7 @@ RenderContext::RenderContext(QOffscreenSurface& surface, std::unique_ptr<QOffscr
     Functions* gl = QOpenGLVersionFunctionsFactory::get<Functions>(m_context.get());
     if (!gl || !gl->initializeOpenGLFunctions())
         throw OpenGLUnavailableError("resolve OpenGL 3.3 core functions: some are missing");
-    m_gl = gl;
-    try {
-        m_textProgram = std::make_unique<ShaderProgram>(*gl, QStringLiteral(":/morvex/shaders/text.vert"),
-                                                        QStringLiteral(":/morvex/shaders/text.frag"));
-        const ShaderProgram& p = *m_textProgram;
-        m_textUniforms = {p.uniform("uModelView"), p.uniform("uProjection"),    p.uniform("uNormalMatrix"),
-                          p.uniform("uColor"),     p.uniform("uLightPosition"), p.uniform("uLighting"),
-                          p.uniform("uAmbient"),   p.uniform("uSpecular"),      p.uniform("uShininess")};
-        m_pictureProgram = std::make_unique<ShaderProgram>(*gl, QStringLiteral(":/morvex/shaders/picture.vert"),
-                                                           QStringLiteral(":/morvex/shaders/picture.frag"));
-        m_pictureRect = m_pictureProgram->uniform("uRect");
-        gl->glUseProgram(m_pictureProgram->id());
-        gl->glUniform1i(m_pictureProgram->uniform("uPicture"), 0);
-        gl->glUseProgram(0);
-        m_meshes = std::make_unique<GpuMeshCache>(*gl);
-    } catch (...) {
-        release();
-        throw;
-    }
+    makeShared(*gl);
     // Qt calls this from the application object's destructor while the platform still exists;
     // GL objects must be gone by then. Another thread's context is ended by that thread's owner.
     m_ownsPostRoutine = onApplicationThread();
@@ -143,11 +127,66 @@ RenderContext::RenderContext(QOffscreenSurface& surface, std::unique_ptr<QOffscr
         qAddPostRoutine(&RenderContext::releaseAtApplicationEnd);
 }
 
+RenderContext::RenderContext(QOpenGLContext& adopted) : m_adopted(&adopted)
+{
+    const QSurfaceFormat actual = adopted.format();
+    if (adopted.isOpenGLES() || qMakePair(actual.majorVersion(), actual.minorVersion()) < qMakePair(3, 3))
+        throw OpenGLUnavailableError("use the current OpenGL context: 3D text needs desktop OpenGL 3.3 or later, "
+                                     "it is " + versionText(actual) + (adopted.isOpenGLES() ? " ES" : ""));
+    Functions* gl = QOpenGLVersionFunctionsFactory::get<Functions>(&adopted);
+    if (!gl || !gl->initializeOpenGLFunctions())
+        throw OpenGLUnavailableError("use the current OpenGL context: its OpenGL 3.3 functions are missing");
+    makeShared(*gl);
+    // Its objects go just before it does, while it is current.
+    m_adoptedEnds = QObject::connect(&adopted, &QOpenGLContext::aboutToBeDestroyed, [this] { release(); });
+}
+
+void RenderContext::makeShared(Functions& gl)
+{
+    m_gl = &gl;
+    try {
+        m_textProgram = std::make_unique<ShaderProgram>(gl, QStringLiteral(":/morvex/shaders/text.vert"),
+                                                        QStringLiteral(":/morvex/shaders/text.frag"));
+        const ShaderProgram& p = *m_textProgram;
+        m_textUniforms = {p.uniform("uModelView"), p.uniform("uProjection"),    p.uniform("uNormalMatrix"),
+                          p.uniform("uColor"),     p.uniform("uLightPosition"), p.uniform("uLighting"),
+                          p.uniform("uAmbient"),   p.uniform("uSpecular"),      p.uniform("uShininess")};
+        m_pictureProgram = std::make_unique<ShaderProgram>(gl, QStringLiteral(":/morvex/shaders/picture.vert"),
+                                                           QStringLiteral(":/morvex/shaders/picture.frag"));
+        m_pictureRect = m_pictureProgram->uniform("uRect");
+        gl.glUseProgram(m_pictureProgram->id());
+        gl.glUniform1i(m_pictureProgram->uniform("uPicture"), 0);
+        gl.glUseProgram(0);
+        m_meshes = std::make_unique<GpuMeshCache>(gl);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+std::shared_ptr<RenderContext> RenderContext::adoptCurrent()
+{
+    checkCanDraw();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        throw OpenGLUnavailableError("use the current OpenGL context: none is current on this thread");
+    static std::mutex mutex;
+    static std::map<QOpenGLContext*, std::weak_ptr<RenderContext>> adopted;
+    const std::lock_guard lock(mutex);
+    std::erase_if(adopted, [](const auto& entry) { return entry.second.expired(); });
+    if (std::shared_ptr<RenderContext> live = adopted[context].lock(); live && live->alive())
+        return live;
+    std::shared_ptr<RenderContext> made(new RenderContext(*context));
+    adopted[context] = made;
+    return made;
+}
+
 RenderContext::~RenderContext()
 {
     if (m_ownsPostRoutine)
         qRemovePostRoutine(&RenderContext::releaseAtApplicationEnd);
     release();
+    QObject::disconnect(m_adoptedEnds);
 }
 
 void RenderContext::releaseAtApplicationEnd()
@@ -158,7 +197,10 @@ void RenderContext::releaseAtApplicationEnd()
 
 void RenderContext::release() noexcept
 {
-    if (m_gl && m_context && m_context->makeCurrent(m_surface)) {
+    // An adopted context is freed only while it is current (its owner destroys what is left).
+    const bool current = m_gl && (m_adopted ? QOpenGLContext::currentContext() == m_adopted
+                                            : m_context && m_context->makeCurrent(m_surface));
+    if (current) {
         // Views first: their framebuffers and buffers, then what they shared.
         const auto listeners = std::move(m_listeners);
         m_listeners.clear();
@@ -168,9 +210,11 @@ void RenderContext::release() noexcept
         m_meshes.reset();
         m_pictureProgram.reset();
         m_textProgram.reset();
-        m_context->doneCurrent();
+        if (m_context)
+            m_context->doneCurrent();
     }
     m_gl = nullptr;
+    m_adopted = nullptr;
     m_context.reset();
     m_surface = nullptr;
     m_ownSurface.reset(); // a surface outlives its context
@@ -180,10 +224,18 @@ void RenderContext::makeCurrent()
 {
     if (!alive())
         throw OpenGLUnavailableError("make OpenGL context current: it ended with the application");
-    if (QOpenGLContext::currentContext() == m_context.get())
+    if (isCurrent())
         return;
+    if (m_adopted)
+        throw OpenGLUnavailableError("make OpenGL context current: it is someone else's, and not current here");
     if (!m_context->makeCurrent(m_surface))
         throw OpenGLUnavailableError("make OpenGL context current: refused");
+}
+
+bool RenderContext::isCurrent() const noexcept
+{
+    const QOpenGLContext* current = QOpenGLContext::currentContext();
+    return current && current == (m_adopted ? m_adopted : m_context.get());
 }
 
 std::shared_ptr<RenderTarget> RenderContext::target(QSize size, int wantedSamples)

@@ -4,7 +4,9 @@
 // the shader programs, the glyph meshes on the GPU and the framebuffers (renderers of one size
 // draw one after the other into the same one, each reading back into its own image). The views
 // draw on the process's render thread (RenderThread), so they all share its context; a renderer
-// made on the application's thread (a test, a benchmark, the QML item) shares that thread's.
+// made on the application's thread (a test, a benchmark) shares that thread's. A context that
+// someone else made and keeps current while we draw (Qt Quick's, on its render thread) is
+// adopted: the shaders and meshes are made in it, and freed just before it is destroyed.
 // Renderers hold it through a shared_ptr from acquire(); it goes when the last one does, or,
 // with every GL object freed first, when the application object is destroyed.
 
@@ -12,6 +14,7 @@
 #include "gl/GpuMeshCache.h"
 #include "gl/ShaderProgram.h"
 
+#include <QMetaObject>
 #include <QSize>
 
 #include <functional>
@@ -51,15 +54,24 @@ public:
     static std::unique_ptr<QOffscreenSurface> makeSurface();
     // Whether this thread has a live context now (for checking that it goes with the last view).
     static bool exists();
+    // The context current on this thread, made by someone else, who makes it current whenever
+    // a renderer of it draws or is destroyed: one RenderContext per such context, shared by
+    // every renderer drawing with it. Throws OpenGLUnavailableError when no context is current
+    // or it is not desktop OpenGL 3.3 or later (either profile), ShaderError when a shader
+    // does not build.
+    static std::shared_ptr<RenderContext> adoptCurrent();
 
     ~RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
 
-    // False once the application's teardown ended the context.
+    // False once the application's teardown ended the context (or an adopted one was destroyed).
     bool alive() const noexcept { return m_gl != nullptr; }
-    // Throws OpenGLUnavailableError when the context cannot be made current or has ended.
+    // Throws OpenGLUnavailableError when the context cannot be made current or has ended. An
+    // adopted context is never made current here: it must be current already.
     void makeCurrent();
+    // Whether the context is current on this thread.
+    bool isCurrent() const noexcept;
     Functions& gl() { return *m_gl; }
 
     const ShaderProgram& textProgram() const { return *m_textProgram; }
@@ -84,12 +96,17 @@ public:
 
 private:
     RenderContext(QOffscreenSurface& surface, std::unique_ptr<QOffscreenSurface> owned);
+    explicit RenderContext(QOpenGLContext& adopted);
+    // Makes the shaders and the mesh cache with the context current.
+    void makeShared(Functions& gl);
     static void releaseAtApplicationEnd();
 
     std::unique_ptr<QOffscreenSurface> m_ownSurface; // outlives the context; null when lent
     QOffscreenSurface* m_surface = nullptr;
     bool m_ownsPostRoutine = false;                  // made on the application's thread
-    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLContext> m_context;       // null when adopted
+    QOpenGLContext* m_adopted = nullptr;             // someone else's, while it lives
+    QMetaObject::Connection m_adoptedEnds;
     Functions* m_gl = nullptr;
     std::unique_ptr<ShaderProgram> m_textProgram;
     TextUniforms m_textUniforms;

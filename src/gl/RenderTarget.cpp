@@ -82,13 +82,13 @@ QSize FramebufferLimits::clamped(QSize size) const noexcept
     return {w, h};
 }
 
-RenderTarget::RenderTarget(Functions& gl, int wantedSamples)
-    : RenderTarget(gl, wantedSamples, FramebufferLimits::query(gl))
+RenderTarget::RenderTarget(Functions& gl, int wantedSamples, Colour colour)
+    : RenderTarget(gl, wantedSamples, FramebufferLimits::query(gl), colour)
 {
 }
 
-RenderTarget::RenderTarget(Functions& gl, int wantedSamples, const FramebufferLimits& limits)
-    : m_gl(&gl), m_limits(limits)
+RenderTarget::RenderTarget(Functions& gl, int wantedSamples, const FramebufferLimits& limits, Colour colour)
+    : m_gl(&gl), m_limits(limits), m_colour(colour)
 {
     m_wantedSamples = std::clamp(wantedSamples, 1, std::max(m_limits.maxSamples, 1));
     m_samples = m_wantedSamples;
@@ -102,11 +102,25 @@ bool RenderTarget::build(QSize size, int samples)
     reset();
 
     m_resolved = GlFramebuffer::create(gl);
-    m_resolvedColor = GlRenderbuffer::create(gl);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, m_resolvedColor.id());
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_resolved.id());
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolvedColor.id());
+    if (m_colour == Colour::Texture) {
+        // Storage without pixels: the one time this texture's memory is specified.
+        m_resolvedTexture = GlTexture::create(gl);
+        gl.glBindTexture(GL_TEXTURE_2D, m_resolvedTexture.id());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_resolved.id());
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_resolvedTexture.id(), 0);
+    } else {
+        m_resolvedColor = GlRenderbuffer::create(gl);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, m_resolvedColor.id());
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_resolved.id());
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolvedColor.id());
+    }
 
     m_depth = GlRenderbuffer::create(gl);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, m_depth.id());
@@ -211,8 +225,15 @@ bool RenderTarget::bindForReading(QRect region)
     return true;
 }
 
+void RenderTarget::resolve(QRect region)
+{
+    bindForReading(region);
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void RenderTarget::reset() noexcept
 {
+    m_resolvedTexture.reset();
     m_resolvedColor.reset();
     m_resolved.reset();
     m_depth.reset();

@@ -40,14 +40,19 @@ struct FramebufferLimits {
 
 // Where frames are drawn: a multisampled framebuffer (colour + depth) resolved into a
 // single-sample one that is read back, or, when multisampling is unavailable or the frame is
-// too large for it, the single-sample framebuffer alone with its own depth buffer.
+// too large for it, the single-sample framebuffer alone with its own depth buffer. The
+// single-sample colour is a renderbuffer to read back from, or a texture that stays on the GPU
+// for someone else to draw (a scene graph).
 class RenderTarget {
 public:
+    enum class Colour { Renderbuffer, Texture };
+
     RenderTarget() = default;
     // wantedSamples is capped by GL_MAX_SAMPLES; 1 or less means no multisampling.
-    RenderTarget(Functions& gl, int wantedSamples);
+    RenderTarget(Functions& gl, int wantedSamples, Colour colour = Colour::Renderbuffer);
     // The same with given limits, for sizes and budgets the machine at hand would not show.
-    RenderTarget(Functions& gl, int wantedSamples, const FramebufferLimits& limits);
+    RenderTarget(Functions& gl, int wantedSamples, const FramebufferLimits& limits,
+                 Colour colour = Colour::Renderbuffer);
 
     // Makes the buffers size device pixels (only when the size changed, or the last attempt
     // failed) and binds the framebuffer to draw into. Throws FramebufferSizeError when the
@@ -64,6 +69,12 @@ public:
     // Resolves the samples inside region and binds the single-sample framebuffer for reading
     // (GL_READ_FRAMEBUFFER), for a read the caller makes itself. False when there are no buffers.
     bool bindForReading(QRect region);
+    // Resolves the samples inside region into the single-sample colour and leaves the default
+    // framebuffer bound: for a Texture target, whose texture then holds the frame.
+    void resolve(QRect region);
+    // The texture holding the resolved frame (RGBA8, premultiplied, top row first as drawn by
+    // the text renderer); 0 for a Renderbuffer target or before the buffers are made.
+    GLuint texture() const noexcept { return m_resolvedTexture.id(); }
     QSize size() const noexcept { return m_size; }
 
     // Samples of the framebuffer as last made (before that, the most it will try).
@@ -76,6 +87,7 @@ private:
 
     Functions* m_gl = nullptr;
     FramebufferLimits m_limits;
+    Colour m_colour = Colour::Renderbuffer;
     int m_wantedSamples = 1;
     int m_samples = 1;
     QSize m_size; // of the buffers that exist; empty when there are none
@@ -84,6 +96,7 @@ private:
     GlRenderbuffer m_depth;
     GlFramebuffer m_resolved;
     GlRenderbuffer m_resolvedColor;
+    GlTexture m_resolvedTexture;
 };
 
 } // namespace morvex::gl

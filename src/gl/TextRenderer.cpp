@@ -25,6 +25,17 @@ TextRenderer::TextRenderer(int wantedSamples)
     m_releaseListener = m_context->addReleaseListener([this] { releaseResources(); });
 }
 
+TextRenderer::TextRenderer(std::shared_ptr<RenderContext> context, int wantedSamples)
+    : m_context(std::move(context)), m_wantedSamples(wantedSamples), m_ownTarget(true)
+{
+    m_context->makeCurrent();
+    m_samples = m_context->samplesFor(wantedSamples);
+    Functions& gl = m_context->gl();
+    m_instances = GlBuffer::create(gl);
+    m_picture = std::make_unique<PictureLayer>(gl, m_context->pictureProgram().id(), m_context->pictureRectUniform());
+    m_releaseListener = m_context->addReleaseListener([this] { releaseResources(); });
+}
+
 TextRenderer::~TextRenderer()
 {
     if (m_context->alive()) {
@@ -41,6 +52,7 @@ TextRenderer::~TextRenderer()
 void TextRenderer::releaseResources() noexcept
 {
     m_target.reset();
+    m_targetHoldsLast = false;
     m_picture.reset();
     m_readback.reset();
     m_begun.clear();
@@ -215,13 +227,37 @@ QImage TextRenderer::finishFrame()
     return next;
 }
 
+GLuint TextRenderer::drawToTexture(const FrameSettings& s)
+{
+    m_context->makeCurrent();
+    if (!m_ownTarget)
+        throw OpenGLUnavailableError("draw frame: this renderer reads its frames back");
+    if (s.pixelSize.isEmpty())
+        throw FramebufferSizeError(FramebufferSizeError::Reason::TooLarge, s.pixelSize.width(),
+                                   s.pixelSize.height(), "make framebuffer: an empty frame has no pixels");
+    const bool holdsLast = m_targetHoldsLast && m_target && m_target->size() == s.pixelSize;
+    m_targetHoldsLast = false; // until this frame is drawn whole
+    const QRect region = damagedRegion(s, holdsLast);
+    drawFrame(s, region);
+    Functions& gl = m_context->gl();
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    m_target->resolve(region);
+    m_targetHoldsLast = true;
+    return m_target->texture();
+}
+
 void TextRenderer::drawFrame(const FrameSettings& s, QRect region)
 {
     m_context->makeCurrent();
     if (!m_instances)
         throw OpenGLUnavailableError("draw frame: the renderer's OpenGL objects are gone");
     Functions& gl = m_context->gl();
-    if (!m_target || m_targetSize != s.pixelSize) {
+    if (m_ownTarget && !m_target) {
+        m_target = std::make_shared<RenderTarget>(gl, m_wantedSamples, RenderTarget::Colour::Texture);
+        m_targetSize = s.pixelSize;
+    } else if (!m_ownTarget && (!m_target || m_targetSize != s.pixelSize)) {
         m_target = m_context->target(s.pixelSize, m_wantedSamples);
         m_targetSize = s.pixelSize;
     }

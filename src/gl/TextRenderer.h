@@ -50,6 +50,9 @@ public:
     // Throws OpenGLUnavailableError when OpenGL 3.3 core is not available, ShaderError when a
     // shader does not build.
     explicit TextRenderer(int wantedSamples = ViewLook::kSamples);
+    // A renderer that draws with context (current now, and whenever the renderer is used or
+    // destroyed), into a texture of its own: see drawToTexture.
+    TextRenderer(std::shared_ptr<RenderContext> context, int wantedSamples);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -89,6 +92,14 @@ public:
     bool frameUnderWay() const noexcept { return !m_begun.empty(); }
     void beginFrame(const FrameSettings& settings, QRect visibleRect);
     QImage finishFrame();
+    // Frames that stay on the GPU, for a scene graph to draw: the frame goes into the renderer's
+    // own texture (resolved, RGBA8, premultiplied, top row first), which is returned; its size
+    // is settings.pixelSize. The texture lives until the size changes or the renderer goes,
+    // and keeps the frame until the next call, which redraws only what the text covered or
+    // covers now when nothing else changed. The current framebuffer is left as the default one.
+    // Throws FramebufferSizeError when the size cannot be drawn.
+    GLuint drawToTexture(const FrameSettings& settings);
+
     // What the frame finished last changed since the one before: the pixels drawn and read back
     // (device pixels of the part drawn; all of it when the part moved or was drawn whole).
     QRect lastFrameChange() const noexcept { return m_lastRegion; }
@@ -136,6 +147,8 @@ private:
     std::unique_ptr<PictureLayer> m_picture;
     std::shared_ptr<RenderTarget> m_target;
     QSize m_targetSize;
+    bool m_ownTarget = false;      // drawn into a texture target no other renderer shares
+    bool m_targetHoldsLast = false; // the own target holds the frame drawn last
 
     std::shared_ptr<const InstanceBatches> m_batches = std::make_shared<const InstanceBatches>();
     std::optional<std::uint64_t> m_version; // unset: geometry given without a version

@@ -3,6 +3,8 @@
 #include "quick/MeshPoint.h"
 #include "quick/ViewDescription.h"
 #include "scene/FrameSettings.h"
+#include "viewcore/ExitWaits.h"
+#include "viewcore/FailureMessage.h"
 #include "viewcore/QtValues.h"
 
 #include <QMetaObject>
@@ -65,14 +67,19 @@ QuickTextGeometry::QuickTextGeometry(QQuick3DObject* parent)
 
 QuickTextGeometry::~QuickTextGeometry()
 {
-    // A cancelled build stops at its next check; waiting keeps it from outliving the fonts at exit.
+    // A cancelled build stops at its next check. It is not waited for here (its last step, the
+    // mesh's buffers, may run on for seconds): the application waits for it as it ends, so that
+    // it never outlives the fonts.
     m_watcher.disconnect(this);
     m_build.cancel();
-    try {
-        m_build.waitForFinished();
-    } catch (...) {
-        // a failed build's error, which nobody is left to hear
-    }
+    waitBeforeApplicationEnds([build = m_build] { return build.isFinished(); },
+                              [build = m_build]() mutable {
+                                  try {
+                                      build.waitForFinished();
+                                  } catch (...) {
+                                      // a failed build's error, which nobody is left to hear
+                                  }
+                              });
 }
 
 QString QuickTextGeometry::text() const { return QString::fromStdU16String(m_face.properties().text()); }
@@ -279,10 +286,10 @@ void QuickTextGeometry::buildFinished()
             return;
         apply(build.result());
         setStatus(Ready);
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
     } catch (...) {
-        fail(QStringLiteral("unknown failure"));
+        // The library's own words, "out of memory" for memory the mesh's buffers could not get
+        // either, rather than the allocator's.
+        fail(currentFailureMessage());
     }
 }
 

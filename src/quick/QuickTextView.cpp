@@ -1,5 +1,7 @@
 #include "quick/QuickTextView.h"
 
+#include "quick/QuickFrameNode.h"
+
 #include "gl/GlErrors.h"
 #include "scene/CharacterAt.h"
 #include "scene/FrameSettings.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -32,20 +35,55 @@ void reportOnce(const QString& line)
         qCWarning(lcMorvexQuick).noquote() << line;
 }
 
-QString noSceneGraphOpenGLMessage()
+// The graphics API Qt Quick renders a window with, as a reader knows it.
+QString graphicsApiName(QSGRendererInterface::GraphicsApi api)
 {
-    return QStringLiteral("3D text needs Qt Quick to render with OpenGL, which it does not do here.");
+    switch (api) {
+    case QSGRendererInterface::Software: return QStringLiteral("its software renderer");
+    case QSGRendererInterface::OpenVG: return QStringLiteral("OpenVG");
+    case QSGRendererInterface::Direct3D11: return QStringLiteral("Direct3D 11");
+    case QSGRendererInterface::Vulkan: return QStringLiteral("Vulkan");
+    case QSGRendererInterface::Metal: return QStringLiteral("Metal");
+    case QSGRendererInterface::Null: return QStringLiteral("its null renderer, which draws nothing");
+    default: return QStringLiteral("a graphics API other than OpenGL");
+    }
 }
 
-// A node that owns the texture it shows.
-class FrameNode final : public QSGSimpleTextureNode {
+// The item's notice: the words on a light plate with a dark rim, so that they read on any
+// background, over the item's background when it covers the item, over the frame otherwise.
+QImage noticeImage(const QString& message, QSize logical, qreal ratio, const QColor& background)
+{
+    QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image; // too large to hold: no notice
+    image.setDevicePixelRatio(ratio);
+    image.fill(background.isValid() ? background : QColor(Qt::transparent));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect area = QRect(QPoint(0, 0), logical).adjusted(10, 10, -10, -10);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect words = painter.fontMetrics().boundingRect(area, flags, message);
+    const QRectF plate = QRectF(words.adjusted(-6, -4, 6, 4)).intersected(QRectF(QPoint(0, 0), logical).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(QColor(255, 255, 240, 240));
+    painter.drawRoundedRect(plate, 4, 4);
+    painter.setPen(QColor(Qt::black));
+    painter.drawText(area, flags, message);
+    return image;
+}
+
+// The item's nodes: the frame drawn with OpenGL (when Qt Quick renders with it), and a notice
+// over it.
+class ViewNode final : public QSGNode {
 public:
-    ~FrameNode() override { delete texture(); }
-    void show(QSGTexture* texture)
+    QuickFrameNode* frame = nullptr;
+    QSGSimpleTextureNode* notice = nullptr;
+    std::unique_ptr<QSGTexture> noticeTexture;
+
+    ~ViewNode() override
     {
-        QSGTexture* previous = this->texture();
-        setTexture(texture);
-        delete previous;
+        // The notice node is a child, destroyed after this: it does not touch its texture then.
+        noticeTexture.reset();
     }
 };
 
@@ -56,16 +94,22 @@ QuickTextView::QuickTextView(QQuickItem* parent)
       m_face(*this, "TextView3D", [this](Property p) { propertyChanged(p); },
              {{"position", "textPosition"}, {"scale", "textScale"}, {"rotation", "textRotation"}})
 {
+    m_reports = std::make_shared<FrameReports>();
+    m_reports->setNotice(m_frameReceiver.get());
+    // A font that became available brings back a text that had none.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            if (m_geometry.fontsChanged())
+                requestFrame();
+        });
+    }
     setFlag(ItemHasContents, true);
     setImplicitSize(313, 265); // the widget's size hint: the demo's size
 }
 
 QuickTextView::~QuickTextView()
 {
-    if (m_build)
-        m_build->cancel();
-    if (m_channel)
-        m_channel->close(); // before the receiver goes: no notice reaches it after this
+    m_reports->setNotice(nullptr); // before the receiver goes: no notice reaches it after this
 }
 
 QString QuickTextView::text() const { return QString::fromStdU16String(m_face.properties().text()); }
@@ -158,9 +202,7 @@ void QuickTextView::propertyChanged(Property property)
     if (propertyInfo(property).effect == Effect::Geometry) {
         // The frame goes stale once the new geometry is there: until a background build
         // finishes, the frame drawn last still shows what is drawn.
-        m_meshStale = true;
-        if (m_build)
-            std::exchange(m_build, nullptr)->cancel();
+        m_geometry.invalidate();
     } else {
         m_frameStale = true;
     }
@@ -203,34 +245,6 @@ bool QuickTextView::drawsWithOpenGL()
     return api == QSGRendererInterface::OpenGL;
 }
 
-bool QuickTextView::ensureRenderer()
-{
-    if (m_channel)
-        return true;
-    if (m_glTried)
-        return false;
-    m_glTried = true;
-    QString why;
-    try {
-        m_renderThread = gl::RenderThread::instance();
-        m_channel = m_renderThread->open(m_frameReceiver.get());
-        const gl::FinishedFrame answer =
-            m_channel->probe(gl::samplesPerPixel(m_face.properties().integer(Property::Antialiasing)));
-        m_adopted = m_submitted = answer.serial;
-        if (answer.status != gl::FinishedFrame::Status::NoOpenGL)
-            return true;
-        why = answer.problem;
-    } catch (const std::exception& e) {
-        why = QString::fromLocal8Bit(e.what());
-    }
-    if (m_channel)
-        std::exchange(m_channel, nullptr)->close();
-    m_renderThread.reset();
-    reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + why);
-    setProblem(QStringLiteral("3D text needs OpenGL 3.3, which is not available here."));
-    return false;
-}
-
 void QuickTextView::setProblem(const QString& problem)
 {
     if (problem == m_problem)
@@ -243,76 +257,50 @@ FrameSettings QuickTextView::frameSettings() const
 {
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize logical(qCeil(width()), qCeil(height()));
-    return makeFrameSettings(sceneState(m_face.properties()), logical, ratio, m_geometry->centre(),
-                             {m_geometry->boundsMin, m_geometry->boundsMax});
+    const TextGeometry& geometry = *m_geometry.geometry();
+    return makeFrameSettings(sceneState(m_face.properties()), logical, ratio, geometry.centre(),
+                             {geometry.boundsMin, geometry.boundsMax});
 }
 
 void QuickTextView::updateGeometry(bool waitForText)
 {
-    if (m_build) {
-        if (!waitForText)
-            return; // the frame keeps the geometry it has until the build is in
-        std::exchange(m_build, nullptr)->cancel();
-    }
-    TextShape shape = viewTextShape(m_face.properties());
-    if (!waitForText && buildsInBackground(shape)) {
-        const QPointer<QuickTextView> self(this);
-        m_build = GeometryBuild::start(std::move(shape), [self](const std::shared_ptr<GeometryBuild>& build) {
-            if (self && self->m_build == build) {
-                self->m_build.reset();
-                self->takeGeometry(build->outcome());
-                self->requestFrame();
-            }
-        });
-        return;
-    }
-    takeGeometry(buildGeometryOutcome(shape));
+    if (m_geometry.update([this] { return viewTextShape(m_face.properties()); }, waitForText))
+        m_frameStale = true;
 }
 
-void QuickTextView::takeGeometry(const GeometryOutcome& built)
+void QuickTextView::geometryBuilt()
 {
-    if (built.kind == GeometryOutcome::Kind::Cancelled)
-        return; // a newer build follows
-    m_meshStale = false;
     m_frameStale = true;
-    ++m_geometryVersion;
-    if (built.kind == GeometryOutcome::Kind::Built) {
-        m_geometry = built.geometry;
-        m_batches = built.batches;
-        m_picking = built.picking;
-        m_buildProblem.clear();
-        return;
-    }
-    // Draw nothing rather than stop the program; the next change of shape tries again.
-    m_geometry = std::make_shared<const TextGeometry>();
-    m_batches.reset();
-    m_picking.reset();
-    if (m_buildProblem != built.message)
-        qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot build the text's geometry:" << built.message;
-    m_buildProblem = built.message;
+    requestFrame();
 }
 
-void QuickTextView::drawMessage(const QString& message)
+void QuickTextView::geometryFailed(const GeometryOutcome& outcome, bool repeated)
+{
+    // Drawn as nothing, with the reason over it; the next change of shape (or a font added,
+    // when there was none) tries again.
+    if (repeated)
+        return;
+    if (outcome.kind == GeometryOutcome::Kind::NoFont)
+        qCWarning(lcMorvexQuick).noquote() << "TextView3D: no font could be loaded:" << outcome.message;
+    else
+        qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot build the text's geometry:" << outcome.message;
+}
+
+void QuickTextView::showNotice(const QString& message, bool covering)
 {
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize logical(qMax(1, qCeil(width())), qMax(1, qCeil(height())));
-    QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) { // too large to hold: the item stays empty
-        m_frame = QImage();
-        update();
+    const QColor background = !covering || transparent() ? QColor() : backgroundColor();
+    m_notice = noticeImage(message, logical, ratio, background);
+    m_noticeNew = true;
+    update();
+}
+
+void QuickTextView::clearNotice()
+{
+    if (m_notice.isNull())
         return;
-    }
-    image.setDevicePixelRatio(ratio);
-    image.fill(transparent() ? QColor(Qt::transparent) : backgroundColor());
-    QPainter painter(&image);
-    const QRect area(QPoint(0, 0), logical);
-    painter.setPen(QPen(QColor(Qt::black), 1, Qt::DashLine));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
-    painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message);
-    painter.end();
-    m_frame = image;
-    m_imageNew = true;
-    m_frameStale = true; // drawn again as text once it can be
+    m_notice = QImage();
     update();
 }
 
@@ -320,104 +308,130 @@ void QuickTextView::updatePolish()
 {
     if (!window() || width() <= 0 || height() <= 0)
         return;
-    if (!drawsWithOpenGL()) {
-        reportOnce(QStringLiteral("TextView3D shows a message instead of text: Qt Quick does not render "
-                                  "with OpenGL here (QSG_RHI_BACKEND or QQuickWindow::setGraphicsApi)"));
-        setProblem(noSceneGraphOpenGLMessage());
-        drawMessage(m_problem);
+    m_drawsWithOpenGL = drawsWithOpenGL();
+    if (!m_drawsWithOpenGL) {
+        QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+        if (QSGRendererInterface* renderer = window()->rendererInterface())
+            api = renderer->graphicsApi();
+        QString cause = QStringLiteral("Qt Quick renders this window with %1").arg(graphicsApiName(api));
+        // Who chose it, when the environment did.
+        for (const char* variable : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
+            if (qEnvironmentVariableIsSet(variable))
+                cause += QStringLiteral(" (%1=%2)").arg(QLatin1String(variable), qEnvironmentVariable(variable));
+        }
+        reportOnce(QStringLiteral("TextView3D shows a message instead of text: it draws with OpenGL, and ") + cause +
+                   QStringLiteral("; QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL) chooses OpenGL"));
+        setProblem(QStringLiteral("3D text needs Qt Quick to render with OpenGL. ") + cause + QLatin1Char('.'));
+        showNotice(m_problem, true);
         return;
     }
-    if (!ensureRenderer()) {
-        drawMessage(m_problem);
+    if (m_glFailed) {
+        showNotice(m_problem, true);
         return;
     }
-    if (m_meshStale)
-        updateGeometry(false);
-    if (!m_frameStale && (!m_frame.isNull() || m_submitted > m_adopted))
+    updateGeometry(false);
+    if (!m_frameStale && m_requestSerial != 0)
         return;
     gl::FrameRequest request;
     request.settings = frameSettings();
     request.visibleRect = QRect(QPoint(0, 0), request.settings.pixelSize);
-    request.geometry = m_geometry;
-    request.batches = m_batches;
-    request.geometryVersion = m_geometryVersion;
+    request.geometry = m_geometry.geometry();
+    request.batches = m_geometry.batches();
+    request.geometryVersion = m_geometry.version();
     request.pictureVersion = 1; // the item has no background picture
     request.samples = gl::samplesPerPixel(m_face.properties().integer(Property::Antialiasing));
-    // Drawn on the render thread; adoptNewest takes it when it is back.
-    m_submitted = m_channel->submit(std::move(request));
+    // Drawn on Qt Quick's render thread once the scene graph has it; adoptNewest hears of it.
+    m_request = std::move(request);
+    ++m_requestSerial;
     m_frameStale = false;
+    update();
 }
 
 void QuickTextView::adoptNewest()
 {
-    if (!m_channel)
-        return;
-    const gl::FinishedFrame frame = m_channel->newest();
-    if (frame.serial <= m_adopted)
-        return;
-    m_adopted = frame.serial;
-    using Status = gl::FinishedFrame::Status;
-    if (frame.status == Status::NoOpenGL) {
-        std::exchange(m_channel, nullptr)->close();
-        m_renderThread.reset();
-        reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + frame.problem);
-        setProblem(QStringLiteral("3D text needs OpenGL 3.3, which is not available here."));
-        drawMessage(m_problem);
-        return;
+    const gl::FinishedFrame answer = m_reports->newest();
+    const std::uint64_t drawn = m_reports->drawnCount();
+    const bool newFrames = drawn > m_drawnSeen;
+    m_drawnSeen = drawn;
+    if (answer.serial > m_adopted) {
+        m_adopted = answer.serial;
+        using Status = gl::FinishedFrame::Status;
+        if (answer.status == Status::NoOpenGL) {
+            m_glFailed = true;
+            reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + answer.problem);
+            setProblem(QStringLiteral("3D text cannot draw with Qt Quick's OpenGL context here: ") + answer.problem);
+            showNotice(m_problem, true);
+        } else if (answer.status == Status::TooLarge) {
+            setProblem(QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3")
+                           .arg(answer.asked.width())
+                           .arg(answer.asked.height())
+                           .arg(answer.problem));
+            showNotice(m_problem, true);
+        } else if (!m_geometry.problem().isEmpty()) {
+            setProblem(QStringLiteral("Cannot draw the text: ") + m_geometry.problem());
+            showNotice(m_problem, false);
+        } else {
+            setProblem(QString());
+            clearNotice();
+        }
     }
-    if (frame.status == Status::TooLarge) {
-        setProblem(QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3")
-                       .arg(frame.asked.width())
-                       .arg(frame.asked.height())
-                       .arg(frame.problem));
-        drawMessage(m_problem);
-        m_frameStale = frame.serial < m_submitted; // a newer frame is still on its way
-        return;
+    if (newFrames) {
+        m_frameCount = drawn;
+        emit frameDrawn();
     }
-    if (frame.image.isNull())
-        return;
-    setProblem(m_buildProblem.isEmpty() ? QString() : QStringLiteral("Cannot draw the text: ") + m_buildProblem);
-    m_frame = frame.image;
-    if (!m_buildProblem.isEmpty()) {
-        QPainter painter(&m_frame);
-        painter.setPen(QColor(Qt::black));
-        painter.drawText(QRectF(8, 8, width() - 16, height() - 16), Qt::AlignCenter | Qt::TextWordWrap, m_problem);
-    }
-    m_imageNew = true;
-    ++m_frameCount;
-    update();
-    emit frameDrawn();
 }
 
 QSGNode* QuickTextView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<FrameNode*>(old);
-    if (m_frame.isNull()) {
-        delete node;
-        return nullptr;
+    auto* root = static_cast<ViewNode*>(old);
+    if (!root)
+        root = new ViewNode;
+    const QRectF rect(0, 0, width(), height());
+    if (m_drawsWithOpenGL && !m_glFailed && m_requestSerial != 0) {
+        if (!root->frame) {
+            root->frame = new QuickFrameNode(window(), m_reports);
+            root->prependChildNode(root->frame);
+        }
+        if (root->frame->requestSerial() != m_requestSerial)
+            root->frame->setRequest(m_request, m_requestSerial, transparent());
+        root->frame->setRect(rect, window()->effectiveDevicePixelRatio());
+    } else if (root->frame) {
+        root->removeChildNode(root->frame);
+        delete std::exchange(root->frame, nullptr);
     }
-    if (!node) {
-        node = new FrameNode;
-        m_imageNew = true;
+    if (m_notice.isNull()) {
+        if (root->notice) {
+            root->removeChildNode(root->notice);
+            delete std::exchange(root->notice, nullptr);
+            root->noticeTexture.reset();
+        }
+        return root;
     }
-    if (m_imageNew) {
-        const QQuickWindow::CreateTextureOptions options =
-            transparent() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::CreateTextureOptions();
-        node->show(window()->createTextureFromImage(m_frame, options));
-        m_imageNew = false;
+    if (!root->notice) {
+        root->notice = new QSGSimpleTextureNode;
+        root->appendChildNode(root->notice);
+        m_noticeNew = true;
     }
-    node->setRect(QRectF(QPointF(0, 0), QSizeF(m_frame.size()) / m_frame.devicePixelRatio()));
-    return node;
+    if (m_noticeNew) {
+        // Made once for each notice: a notice is not a frame.
+        std::unique_ptr<QSGTexture> texture(
+            window()->createTextureFromImage(m_notice, QQuickWindow::TextureHasAlphaChannel));
+        root->notice->setTexture(texture.get());
+        root->noticeTexture = std::move(texture);
+        m_noticeNew = false;
+    }
+    root->notice->setRect(QRectF(QPointF(0, 0), QSizeF(m_notice.size()) / m_notice.devicePixelRatio()));
+    return root;
 }
 
 int QuickTextView::characterAt(qreal x, qreal y)
 {
     if (!(x >= 0 && y >= 0 && x < width() && y < height()))
         return -1;
-    if (m_meshStale)
-        updateGeometry(false); // a short text is there at once; a long one once it is built
+    updateGeometry(false); // a short text is there at once; a long one once it is built
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    return morvex::characterAt(*m_geometry, frameSettings(), QPointF(x, y) * ratio, m_picking.get());
+    return morvex::characterAt(*m_geometry.geometry(), frameSettings(), QPointF(x, y) * ratio,
+                               m_geometry.picking().get());
 }
 
 bool QuickTextView::saveMesh(const QString& path)

@@ -15,20 +15,19 @@
 // widget's rotation, position and scale are textRotation, textPosition and textScale here:
 // QQuickItem's own rotation and scale turn and scale the item's rectangle.
 //
-// Frames are drawn on the process's render thread, which every view shares (the widget's
-// included): the item hands it plain frame data when it is polished, and the finished frame
-// goes to the scene graph as a texture. It draws when Qt Quick renders with
-// OpenGL; under another graphics API, or without OpenGL 3.3, it says so in its rectangle, logs
-// once, and its properties keep working. A long text builds on Qt's thread pool while the last
-// complete frame stays.
+// Frames are drawn where Qt Quick draws: on its render thread, with its OpenGL context, into a
+// texture that its scene graph shows (QuickFrameNode); the item hands over plain frame data
+// when it is polished. It draws when Qt Quick renders with OpenGL 3.3 or later; under another
+// graphics API, or an older OpenGL, it says why in its rectangle, readable on any background,
+// logs once, and its properties keep working. A long text builds on Qt's thread pool while the
+// last complete frame stays.
 
 #include "quick/PropertyFace.h"
 #include "quick/ViewDescription.h"
-#include "viewcore/GeometryBuild.h"
+#include "viewcore/ViewGeometry.h"
 
-#include "gl/FrameChannel.h"
 #include "gl/FrameNotice.h"
-#include "gl/RenderThread.h"
+#include "gl/FrameRequest.h"
 
 #include <QColor>
 #include <QFont>
@@ -42,6 +41,8 @@
 #include <memory>
 
 namespace morvex::quick {
+
+class FrameReports;
 
 class QuickTextView : public QQuickItem {
     Q_OBJECT
@@ -177,33 +178,32 @@ private:
     void propertyChanged(Property property);
     void requestFrame();
     void updateGeometry(bool waitForText);
-    void takeGeometry(const GeometryOutcome& built);
-    bool ensureRenderer();
-    // Takes the newest frame back from the render thread.
+    void geometryBuilt();
+    void geometryFailed(const GeometryOutcome& outcome, bool repeated);
+    // Takes in what the render thread said of the frames it drew.
     void adoptNewest();
     bool drawsWithOpenGL();
-    void drawMessage(const QString& message);
+    // A notice in the item's rectangle: over its background (covering), or over the frame.
+    void showNotice(const QString& message, bool covering);
+    void clearNotice();
     void setProblem(const QString& problem);
     FrameSettings frameSettings() const;
 
     PropertyFace m_face;
-    std::shared_ptr<gl::RenderThread> m_renderThread;
-    std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
     std::unique_ptr<gl::FrameNotice> m_frameReceiver = std::make_unique<gl::FrameNotice>([this] { adoptNewest(); });
-    std::uint64_t m_submitted = 0; // the serial of the frame asked for last
-    std::uint64_t m_adopted = 0;   // the serial of the frame taken last
-    bool m_glTried = false;
+    std::shared_ptr<FrameReports> m_reports;
+    gl::FrameRequest m_request;        // the frame to show, handed to the node as it syncs
+    std::uint64_t m_requestSerial = 0; // 0: none yet
+    std::uint64_t m_adopted = 0;       // the serial of the answer taken last
+    std::uint64_t m_drawnSeen = 0;
+    bool m_drawsWithOpenGL = false;    // as the item was polished last
+    bool m_glFailed = false;           // Qt Quick's context cannot draw the text
     QString m_problem;
-    QString m_buildProblem; // a font or build failure, said over the frame
-    std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
-    std::shared_ptr<const InstanceBatches> m_batches;
-    std::shared_ptr<const PlacementTree> m_picking; // its placements boxed for characterAt
-    std::uint64_t m_geometryVersion = 0;
-    std::shared_ptr<GeometryBuild> m_build;
-    bool m_meshStale = true;
+    ViewGeometry m_geometry{[this] { geometryBuilt(); },
+                            [this](const GeometryOutcome& o, bool repeated) { geometryFailed(o, repeated); }};
     bool m_frameStale = true;
-    QImage m_frame;       // what the texture shows: the frame, or a message
-    bool m_imageNew = false;
+    QImage m_notice;        // what the notice node shows; null: none
+    bool m_noticeNew = false;
     std::uint64_t m_frameCount = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "viewcore/GeometryBuild.h"
 
+#include "viewcore/ExitWaits.h"
 #include "viewcore/FailureMessage.h"
 #include "viewcore/ThreadCalls.h"
 
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
+
 
 namespace morvex {
 
@@ -75,6 +77,21 @@ GeometryOutcome GeometryBuild::wait()
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_finished; });
     return m_outcome;
+}
+
+bool GeometryBuild::finished() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+void GeometryBuild::abandon(std::shared_ptr<GeometryBuild> build)
+{
+    if (!build)
+        return;
+    build->cancel();
+    // Cancelled, it stops at its next check, or never starts.
+    waitBeforeApplicationEnds([build] { return build->finished(); }, [build] { static_cast<void>(build->wait()); });
 }
 
 GeometryOutcome GeometryBuild::outcome() const

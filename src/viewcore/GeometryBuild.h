@@ -53,12 +53,16 @@ public:
 
     // Asks the build to stop; its outcome becomes Cancelled unless it already finished.
     void cancel() noexcept { m_cancel = true; }
+    // Cancels a build whose owner goes, without waiting for it: it ends on its own, and the
+    // application waits for whatever is still under way as it ends, before its fonts go.
+    static void abandon(std::shared_ptr<GeometryBuild> build);
     // Blocks until the outcome is there, building it on this thread if nobody started it.
     GeometryOutcome wait();
     // The outcome once onFinished was called (or wait() returned).
     GeometryOutcome outcome() const;
 
 private:
+    bool finished() const;
     // Whether this caller gets to build (exactly one does).
     bool claim() noexcept { return !m_claimed.exchange(true); }
     void run();

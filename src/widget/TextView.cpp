@@ -198,8 +198,8 @@ bool TextView::saveMesh(const QString& path, const MeshFileOptions& fileOptions,
     return false;
 }
 
-std::size_t TextView::triangleCount() const { return d->m_geometry->triangleCount(); }
-std::size_t TextView::vertexCount() const { return d->m_geometry->vertexCount(); }
+std::size_t TextView::triangleCount() const { return d->m_geometry.geometry()->triangleCount(); }
+std::size_t TextView::vertexCount() const { return d->m_geometry.geometry()->vertexCount(); }
 
 QSize TextView::sizeHint() const { return kPreferredSize; }
 QSize TextView::minimumSizeHint() const { return kMinimumSize; }

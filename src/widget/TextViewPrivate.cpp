@@ -31,12 +31,7 @@ TextViewPrivate::~TextViewPrivate()
     if (m_channel)
         m_channel->close();
     setDrawing(false);
-    // A cancelled build stops at the builder's next check. Waiting for it keeps a build from
-    // outliving the application's fonts when the view goes at exit; the result is dropped.
-    if (m_build) {
-        m_build->cancel();
-        (void)m_build->wait();
-    }
+    // A build under way is cancelled and left to end on its own (m_geometry's destructor).
 }
 
 void TextViewPrivate::setProperty(DispId id, const Variant& value)
@@ -116,8 +111,7 @@ void TextViewPrivate::propertyChanged(Property property)
     if (propertyInfo(property).effect == Effect::Geometry) {
         // The frame goes stale once the new geometry is there: until a background build
         // finishes, the frame drawn last still shows what is drawn.
-        m_meshStale = true;
-        cancelBuild();
+        m_geometry.invalidate();
         scheduleFrame();
         return;
     }

@@ -23,6 +23,7 @@
 #include "scene/FrameSettings.h"
 #include "scene/InstanceBatches.h"
 #include "viewcore/GeometryBuild.h"
+#include "viewcore/ViewGeometry.h"
 #include "widget/TextViewControl.h"
 #include "widget/ViewLogging.h"
 
@@ -123,10 +124,8 @@ public:
     // The text's geometry (ViewBuilds.cpp). Brings the geometry up to date, or starts a
     // background build for it.
     void updateGeometry(bool waitForText);
-    void startBuild(TextShape shape);
-    void cancelBuild();
-    void buildFinished(const std::shared_ptr<GeometryBuild>& build);
-    void takeOutcome(const GeometryOutcome& outcome);
+    void geometryBuilt();
+    void geometryFailed(const GeometryOutcome& outcome, bool repeated);
     void fontsChanged();
 
     std::shared_ptr<gl::RenderThread> m_renderThread;
@@ -155,13 +154,9 @@ public:
     std::uint64_t m_frameCount = 0;
     std::shared_ptr<const gl::OwnedPicture> m_picture;
     std::uint64_t m_pictureVersion = 1;
-    // The geometry drawn, never null; m_geometryVersion names it to the renderer.
-    std::shared_ptr<const TextGeometry> m_geometry = std::make_shared<const TextGeometry>();
-    std::shared_ptr<const InstanceBatches> m_batches; // m_geometry grouped for drawing, when made with it
-    std::shared_ptr<const PlacementTree> m_picking;   // m_geometry boxed for characterAt, likewise
-    std::uint64_t m_geometryVersion = 0;
-    std::shared_ptr<GeometryBuild> m_build; // building the current shape in the background
-    QString m_fontProblem;                  // why no font could be loaded; empty when one was
+    // The geometry drawn, its builds and why it failed.
+    ViewGeometry m_geometry{[this] { geometryBuilt(); },
+                            [this](const GeometryOutcome& o, bool repeated) { geometryFailed(o, repeated); }};
     QString m_standInFamily;                // the missing family whose stand-in was logged last
     QString m_sizeProblem;                  // why the last frame could not be drawn at its size
     QSize m_loggedSize;                     // the last too-large size logged
@@ -192,7 +187,6 @@ private:
     TextViewProperties m_properties;
     std::bitset<kPropertyCount> m_unannounced;
     int m_writeDepth = 0;
-    bool m_meshStale = true;
     bool m_pictureStale = true;
     QString m_qtText;             // the text setText was given last
     bool m_qtTextCurrent = false; // while it is the text

@@ -113,18 +113,18 @@ QRect TextViewPrivate::visiblePart(const QRect& exposed) const
 
 FrameSettings TextViewPrivate::frameSettings() const
 {
-    return makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), m_geometry->centre(),
-                             {m_geometry->boundsMin, m_geometry->boundsMax});
+    const TextGeometry& geometry = *m_geometry.geometry();
+    return makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), geometry.centre(),
+                             {geometry.boundsMin, geometry.boundsMax});
 }
 
 int TextViewPrivate::characterAt(const QPoint& pos)
 {
     if (!q.rect().contains(pos))
         return -1;
-    if (m_meshStale)
-        updateGeometry(false); // a short text is there at once; a long one once it is built
+    updateGeometry(false); // a short text is there at once; a long one once it is built
     const QPointF devicePixel = (QPointF(pos) + QPointF(0.5, 0.5)) * q.devicePixelRatioF();
-    return morvex::characterAt(*m_geometry, frameSettings(), devicePixel, m_picking.get());
+    return morvex::characterAt(*m_geometry.geometry(), frameSettings(), devicePixel, m_geometry.picking().get());
 }
 
 std::uint64_t TextViewPrivate::submitFrame(QRect wanted)
@@ -132,9 +132,9 @@ std::uint64_t TextViewPrivate::submitFrame(QRect wanted)
     gl::FrameRequest request;
     request.settings = frameSettings();
     request.visibleRect = wanted;
-    request.geometry = m_geometry;
-    request.batches = m_batches;
-    request.geometryVersion = m_geometryVersion;
+    request.geometry = m_geometry.geometry();
+    request.batches = m_geometry.batches();
+    request.geometryVersion = m_geometry.version();
     if (m_pictureStale) {
         const PicturePixels pixels = picturePixels(m_properties.picture());
         std::shared_ptr<gl::OwnedPicture> picture;
@@ -256,8 +256,7 @@ void TextViewPrivate::submitScheduled()
         return;
     if (!ensureRenderer())
         return;
-    if (m_meshStale)
-        updateGeometry(false);
+    updateGeometry(false);
     const QRect wanted = visiblePart(q.visibleRegion().boundingRect());
     if (frameIsCurrent(wanted) || frameOnTheWay(wanted))
         return;
@@ -273,8 +272,7 @@ bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
 {
     if (!ensureRenderer())
         return false;
-    if (m_meshStale)
-        updateGeometry(waitForText);
+    updateGeometry(waitForText);
     wanted &= QRect(QPoint(0, 0), wholeFrame().size());
     if (!frameIsCurrent(wanted)) {
         if (wanted.isEmpty()) {
@@ -299,8 +297,7 @@ void TextViewPrivate::paint(QPainter& painter, const QRect& exposed, bool pictur
         return;
     }
     adoptNewest();
-    if (m_meshStale)
-        updateGeometry(false);
+    updateGeometry(false);
     const QRect wanted = visiblePart(exposed);
     // The frame held is shown while the current one is on its way, when it covers the same part;
     // otherwise the paint waits for the current one.
@@ -319,7 +316,7 @@ void TextViewPrivate::paint(QPainter& painter, const QRect& exposed, bool pictur
         painter.drawImage(QPointF(m_frameRect.topLeft()) / q.devicePixelRatioF(), m_frame);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    if (!m_fontProblem.isEmpty())
+    if (!m_geometry.fontProblem().isEmpty())
         paintMessage(painter, noFontMessage(), false);
 }
 

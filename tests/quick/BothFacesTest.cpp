@@ -1,0 +1,204 @@
+// What the widget and the QML item share from the view core, checked once over both faces:
+// a font added brings back a text that had none, a long build is overtaken by a newer text,
+// refused values change nothing, and picking finds the letter drawn. Runs with no fonts at
+// all until the first test adds one. Needs an X display.
+
+#include "QuickTestSupport.h"
+
+#include "support/FontFiles.h"
+#include "support/NoFonts.h"
+#include "support/QtTests.h"
+#include "support/ViewPixels.h"
+
+#include <morvex/TextView.h>
+
+#include <QFontDatabase>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector3D>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace morvex::test {
+namespace {
+
+const QRgb kSilver = qRgb(192, 192, 192);
+const QColor kBlue(0, 0, 255);
+
+// One face of the view, shown at the demo's size, as the tests see it.
+struct Face {
+    virtual ~Face() = default;
+    virtual QObject* object() = 0;
+    virtual QImage grab() = 0;
+    virtual int frames() = 0;
+    virtual int characterAt(QPointF at) = 0;
+    virtual const char* rotation() const = 0;
+};
+
+struct WidgetFace final : Face {
+    TextView view;
+    WidgetFace()
+    {
+        view.resize(313, 265);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QObject* object() override { return &view; }
+    QImage grab() override { return view.grab().toImage(); }
+    int frames() override { return static_cast<int>(view.frameCount()); }
+    int characterAt(QPointF at) override { return view.characterAt(at.toPoint()); }
+    const char* rotation() const override { return "rotation"; }
+};
+
+struct ItemFace final : Face {
+    std::unique_ptr<QQuickView> window = std::make_unique<QQuickView>();
+    QQuickItem* item = nullptr;
+    ItemFace()
+    {
+        addModuleImportPath(*window->engine());
+        window->setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(window->engine());
+        component.setData("import QtQuick\nimport Morvex\nTextView3D {}", QUrl());
+        item = qobject_cast<QQuickItem*>(component.create());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        window->setContent(QUrl(), &component, item);
+        window->resize(313, 265);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QObject* object() override { return item; }
+    QImage grab() override { return window->grabWindow(); }
+    int frames() override { return item->property("frameCount").toInt(); }
+    int characterAt(QPointF at) override
+    {
+        int hit = -2;
+        QMetaObject::invokeMethod(item, "characterAt", Q_RETURN_ARG(int, hit), Q_ARG(qreal, at.x()),
+                                  Q_ARG(qreal, at.y()));
+        return hit;
+    }
+    const char* rotation() const override { return "textRotation"; }
+};
+
+using MakeFace = std::function<std::unique_ptr<Face>()>;
+
+struct FaceRow {
+    const char* name;
+    MakeFace make;
+};
+
+const FaceRow kFaces[] = {
+    {"widget", [] { return std::make_unique<WidgetFace>(); }},
+    {"item", [] { return std::make_unique<ItemFace>(); }},
+};
+
+// The letters drawn: pixels that are not the silver background.
+int letters(Face& face)
+{
+    return coverage(face.grab(), kSilver).count;
+}
+
+// Waits for a frame after `after` and for the events it brings to settle.
+void settleAfter(Face& face, int after)
+{
+    EXPECT_TRUE(waitFor([&] { return face.frames() > after; }));
+    QTest::qWait(100);
+}
+
+class BothFaces : public ::testing::TestWithParam<FaceRow> {};
+
+// First of all: the process has no font until this adds one.
+TEST(BothFacesAtOnce, AFontAddedBringsBackTheTextOfEach)
+{
+    std::vector<std::unique_ptr<Face>> faces;
+    for (const FaceRow& row : kFaces)
+        faces.push_back(row.make());
+    QTest::qWait(500);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        faces[i]->object()->setProperty("text", QStringLiteral("Again"));
+        QTest::qWait(300);
+        EXPECT_LT(countPixels(faces[i]->grab(), QRect(0, 0, 313, 265), kBlue, 60), 20) << kFaces[i].name;
+    }
+    ASSERT_GE(QFontDatabase::addApplicationFont(QString::fromLatin1(fontfiles::kLatoBlack)), 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        SCOPED_TRACE(kFaces[i].name);
+        EXPECT_TRUE(waitFor([&] { return countPixels(faces[i]->grab(), QRect(0, 0, 313, 265), kBlue, 60) > 500; }))
+            << "no letters after a font arrived";
+    }
+}
+
+TEST_P(BothFaces, ALongTextBuildingIsOvertakenByANewerOne)
+{
+    const auto face = GetParam().make();
+    face->object()->setProperty("text", QStringLiteral("I"));
+    settleAfter(*face, 0);
+    const int frames = face->frames();
+    face->object()->setProperty("text", QString(30000, u'W'));
+    QTest::qWait(30); // the long text is building
+    face->object()->setProperty("text", QStringLiteral("I"));
+    QTest::qWait(1500); // the long build, cancelled, would have ended meanwhile
+    const QImage image = face->grab();
+    EXPECT_GE(face->frames(), frames);
+    EXPECT_EQ(face->object()->property("text").toString(), QStringLiteral("I"));
+    // The I in the middle, and nothing of the Ws.
+    EXPECT_GT(countPixels(image, QRect(120, 60, 73, 145), kBlue, 120), 50);
+    EXPECT_LT(coverage(image, kSilver).count, 313 * 265 / 8);
+    EXPECT_EQ(face->characterAt({156.5, 132.5}), 0);
+}
+
+TEST_P(BothFaces, PickingFindsTheLetterDrawnAndNothingBesideIt)
+{
+    const auto face = GetParam().make();
+    face->object()->setProperty("text", QStringLiteral("I"));
+    face->object()->setProperty(face->rotation(), QVector3D(0, 30, 0));
+    settleAfter(*face, 0);
+    EXPECT_EQ(face->characterAt({156.5, 132.5}), 0);
+    EXPECT_EQ(face->characterAt({5, 5}), -1);
+    EXPECT_EQ(face->characterAt({-3, 400}), -1);
+}
+
+struct Refused {
+    const char* property; // the same name on both faces
+    QVariant value;
+};
+
+TEST_P(BothFaces, RefusedValuesChangeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Refused rows[] = {
+        {"extrusion", nan},          {"extrusion", -1.0},      {"specular", 1.5},
+        {"quality", 0},              {"bevelSegments", 99},    {"lineSpacing", 11.0},
+        {"foregroundColor", QColor()}, {"antialiasing", 3},    {"wrapWidth", -3.0},
+        {"font", QVariant::fromValue(QFont(QString()))},
+    };
+    const auto face = GetParam().make();
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.property);
+        const QVariant before = face->object()->property(row.property);
+        face->object()->setProperty(row.property, row.value);
+        EXPECT_EQ(face->object()->property(row.property), before);
+    }
+    // Still drawing.
+    const int frames = face->frames();
+    face->object()->setProperty("text", QStringLiteral("Ok"));
+    settleAfter(*face, frames);
+    EXPECT_GT(letters(*face), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, BothFaces, ::testing::ValuesIn(kFaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace morvex::test
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!morvex::test::useNoFonts(dir))
+        return 2;
+    return morvex::test::runTestsInApplication(argc, argv);
+}
