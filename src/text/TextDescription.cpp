@@ -83,5 +83,7 @@ TextShape shapeForDescription(const TextDescription& d)
 
 TextError::TextError(const std::string& message) : std::runtime_error(message) {}
 TextError::~TextError() = default;
+TextFileError::TextFileError(const std::string& message) : TextError(message) {}
+TextFileError::~TextFileError() = default;
 
 } // namespace morvex
