@@ -96,6 +96,13 @@ bash "$root/scripts/with-display.sh" env LD_LIBRARY_PATH="$(dirname "$lib")" "$w
 # finds libmorvex-text by its RPATH: no LD_LIBRARY_PATH, no QML_IMPORT_PATH.
 bash "$root/scripts/with-display.sh" "$work/example/qml/morvex-qml-example" --quit-after 2500 >/dev/null
 
+# import morvex from the prefix, with the interpreter the build made it for: a closed mesh, and
+# a plate with letters in colour.
+python=$(sed -n 's/^MORVEX_PYTHON_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.txt")
+if [ -n "$python" ]; then
+    env PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+        "$python" "$root/tests/python/installed_package.py" "$prefix" "$work"
+fi
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.metainfo.xml >/dev/null

@@ -1,6 +1,8 @@
 """What a closed solid is, judged from the numbers alone (numpy), as a reader of the file would."""
 
 import struct
+import xml.etree.ElementTree as ET
+import zipfile
 
 import numpy as np
 
@@ -51,3 +53,18 @@ def read_binary_stl(path):
                             count=count, offset=84)
     positions = records["v"].reshape(-1, 3)
     return positions, np.arange(len(positions)).reshape(-1, 3)
+
+
+def read_3mf_bodies(path):
+    """{object name: display colour} of a 3MF, read from its XML."""
+    ns = {"m": "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"}
+    with zipfile.ZipFile(path) as package:
+        model = ET.fromstring(package.read("3D/3dmodel.model"))
+    colours = {}
+    for group in model.iterfind(".//m:basematerials", ns):
+        colours[group.get("id")] = [b.get("displaycolor") for b in group.iterfind("m:base", ns)]
+    bodies = {}
+    for body in model.iterfind(".//m:object", ns):
+        if body.get("pid") is not None:
+            bodies[body.get("name")] = colours[body.get("pid")][int(body.get("pindex", 0))]
+    return bodies

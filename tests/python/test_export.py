@@ -5,12 +5,11 @@ import re
 import subprocess
 import threading
 import zipfile
-import xml.etree.ElementTree as ET
 
 import pytest
 
 import morvex
-from meshcheck import read_binary_stl, solid_faults
+from meshcheck import read_3mf_bodies, read_binary_stl, solid_faults
 
 TEXT = "Ab cd\nOB"
 
@@ -179,21 +178,6 @@ def test_errors_raise_the_right_exception_and_leave_nothing(call, error, tmp_pat
         call(tmp_path)
     assert sorted(os.listdir(tmp_path)) == ["exists.stl", "folder.stl"]
     assert (tmp_path / "exists.stl").read_bytes() == b"mine"
-
-
-def read_3mf_bodies(path):
-    """{object name: display colour} of a 3MF, read from its XML."""
-    ns = {"m": "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"}
-    with zipfile.ZipFile(path) as package:
-        model = ET.fromstring(package.read("3D/3dmodel.model"))
-    colours = {}
-    for group in model.iterfind(".//m:basematerials", ns):
-        colours[group.get("id")] = [b.get("displaycolor") for b in group.iterfind("m:base", ns)]
-    bodies = {}
-    for body in model.iterfind(".//m:object", ns):
-        if body.get("pid") is not None:
-            bodies[body.get("name")] = colours[body.get("pid")][int(body.get("pindex", 0))]
-    return bodies
 
 
 def test_an_embossed_plate_reads_back_with_its_bodies_in_colour(tmp_path):
