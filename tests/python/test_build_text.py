@@ -178,3 +178,31 @@ def test_a_build_releases_the_interpreter():
     took = time.monotonic() - started
     assert took > 0.1, "the build was too quick to tell"
     assert ticks >= 20
+
+
+def stub_names():
+    """{"": module-level names, "Solid": its members} as the type stub declares them."""
+    import ast
+    import os
+
+    tree = ast.parse(open(os.path.join(os.path.dirname(morvex.__file__), "_morvex.pyi")).read())
+    names = {"": set()}
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            names[""].add(node.name)
+        elif isinstance(node, ast.ClassDef):
+            names[""].add(node.name)
+            names[node.name] = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+    return names
+
+
+def test_the_type_stub_declares_what_the_module_has():
+    declared = stub_names()
+    module = morvex._morvex
+    assert declared[""] == {n for n in dir(module) if not n.startswith("_")}
+    assert declared["Solid"] == {n for n in dir(module.Solid) if not n.startswith("_")} | {"__len__"}
+    for name in declared[""] | {"Solid." + n for n in declared["Solid"] - {"__len__"}}:
+        target = module
+        for part in name.split("."):
+            target = getattr(target, part)
+        assert target.__doc__, name

@@ -76,6 +76,11 @@ def test_the_table_names_every_option_of_the_command_line(text3d):
     tried = {key.replace("_", "-") for options, _ in OPTIONS for key in options}
     # An option added to the command line reaches export as it is; it needs a row here to be tried.
     assert offered - PROGRAM_OPTIONS == tried
+    # ...and a keyword in the type stub, for editors to offer.
+    import ast
+    stub = ast.parse(open(os.path.join(os.path.dirname(morvex.__file__), "_morvex.pyi")).read())
+    export = next(n for n in stub.body if isinstance(n, ast.FunctionDef) and n.name == "export")
+    assert {a.arg.replace("_", "-") for a in export.args.kwonlyargs} == offered - PROGRAM_OPTIONS
 
 
 @pytest.mark.parametrize("options,name", OPTIONS, ids=lambda v: ",".join(v) if isinstance(v, dict) else v)
