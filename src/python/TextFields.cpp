@@ -1,5 +1,6 @@
 #include "python/TextFields.h"
 
+#include "geometry/layout/FontResolver.h"
 #include "programs/text3d/ColourValue.h"
 
 #include <pybind11/numpy.h>
@@ -58,8 +59,9 @@ TextDescription describe(const BuildArguments& a)
 {
     TextDescription d;
     d.text = a.text;
-    // No family: the command line's default, the heaviest installed sans.
-    QFont font{QStringList{a.font.value_or(QString())}};
+    // No family: the command line's default, the heaviest installed sans; a weight alone weighs
+    // the family that stands in, as on the command line.
+    QFont font{QStringList{a.font ? *a.font : a.weight ? standInFamily() : QString()}};
     if (a.weight) {
         if (*a.weight < 100 || *a.weight > 900)
             throw py::value_error("weight: " + std::to_string(*a.weight) + " is out of range 100..900");

@@ -84,6 +84,12 @@ def test_options_shape_the_solid():
     assert morvex.build_text("Hi").face_name == morvex.build_text("Hi", font=None).face_name
 
 
+def test_the_face_is_the_one_the_command_line_picks(tmp_path):
+    for options in ({}, {"weight": 400}, {"weight": 700}, {"font": "DejaVu Sans", "italic": True}):
+        face = morvex.build_text("Hi", **options).face_name
+        assert [face] == morvex.export("Hi", tmp_path / "hi.stl", force=True, **options)["faces"], options
+
+
 def test_character_at_finds_each_character_by_a_ray_through_its_front():
     text = "AbC"
     solid = morvex.build_text(text)

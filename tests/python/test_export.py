@@ -120,7 +120,7 @@ def test_summary_of_a_print_names_its_bodies_and_strokes(tmp_path):
                             min_stroke=0.8)
     assert summary["bodies"] == ["plate", "text", "text-top"]
     assert summary["thinnest_stroke_mm"] >= 0.8 - 1e-6
-    assert summary["faces"] == ["Lato Black"]
+    assert summary["faces"] == [morvex.build_text("Anna").face_name]  # the same default face as build_text
     assert summary["files"] == [str(tmp_path / "anna.3mf")]
 
 
