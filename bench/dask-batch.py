@@ -4,7 +4,10 @@ process and of two: the same names to 3MF with rounded plates, each worker warme
 loaded, the alphabet's glyphs built), the cluster's start left out. Goal: two workers take at
 most 0.65 of one worker's time.
 
-    PYTHONPATH=build/python python3 bench/dask-batch.py [NAMES] [ROUNDS]
+    PYTHONPATH=build/python python3 bench/dask-batch.py [NAMES] [ROUNDS] [FOLDER]
+
+FOLDER is where the files go (a temporary folder under it; default the system's temporary
+folder): on /dev/shm the files' flush to disk costs nothing, which shows the CPU's part alone.
 """
 
 import os
@@ -39,7 +42,7 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     names = [f"{FIRST[i % len(FIRST)]} {i}" for i in range(count)]
     warm_up = [" ".join(FIRST) + " 0123456789"] * 4
-    work = tempfile.mkdtemp()
+    work = tempfile.mkdtemp(dir=sys.argv[3] if len(sys.argv) > 3 else None)
     medians = {}
     try:
         for workers in (1, 2):

@@ -191,14 +191,13 @@ void checkReplaceable(const QString& path, bool overwrite)
     case DestinationKind::SymbolicLink:
         if (!overwrite)
             throw ExportFileError(cannotWrite(path, kind == DestinationKind::SymbolicLink
-                                                    ? "the file already exists (as a symbolic link)"
-                                                    : "the file already exists"));
+                                                        ? "the file already exists (as a symbolic link)"
+                                                        : "the file already exists"));
         return;
-    case DestinationKind::Directory:
-        throw ExportFileError(cannotWrite(path, "it is a directory"));
+    case DestinationKind::Directory: throw ExportFileError(cannotWrite(path, "it is a directory"));
     default:
         throw ExportFileError(cannotWrite(path, std::string("it is ") + describeDestination(kind) +
-                                                ", and only a regular file is ever replaced"));
+                                                    ", and only a regular file is ever replaced"));
     }
 }
 
@@ -220,8 +219,8 @@ StagedFiles::StagedFiles(const QString& directory, bool overwrite)
     const QString pattern = kStagingPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX");
     m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(pattern));
     if (!m_temporary->isValid())
-        throw ExportFileError("cannot write into the directory \"" + text(m_directory) + "\": " +
-                          text(m_temporary->errorString()));
+        throw ExportFileError("cannot write into the directory \"" + text(m_directory) +
+                              "\": " + text(m_temporary->errorString()));
     r.staging[this] = m_temporary->path();
 }
 
@@ -327,7 +326,7 @@ void StagedFiles::placeAll()
                 if (::linkat(AT_FDCWD, destination.constData(), AT_FDCWD, kept.constData(), 0) != 0) {
                     if (std::rename(destination.constData(), kept.constData()) != 0)
                         throw ExportFileError(cannotWrite(entry.destination, std::string("cannot keep the old file: ") +
-                                                                             std::strerror(errno)));
+                                                                                 std::strerror(errno)));
                     movedAway = true;
                 }
             }

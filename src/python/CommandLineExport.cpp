@@ -25,4 +25,4 @@ CommandLineExport exportWithArguments(const QString& text, const QString& path, 
     return out;
 }
 
-}  // namespace morvex::python
+} // namespace morvex::python

@@ -11,9 +11,9 @@
 namespace morvex::python {
 
 struct CommandLineExport {
-    QString summary;            // the program's summary line
-    QStringList notes;          // what the program would say on standard error
-    TextExportResult result;    // the same, as numbers
+    QString summary;         // the program's summary line
+    QStringList notes;       // what the program would say on standard error
+    TextExportResult result; // the same, as numbers
 };
 
 // Options as the command line takes them ("--plate=rect", "--stencil"), without TEXT and -o.
@@ -26,4 +26,4 @@ CommandLineExport exportWithArguments(const QString& text, const QString& path, 
 // a single export refuses.
 bool isProgramOption(const QString& name);
 
-}  // namespace morvex::python
+} // namespace morvex::python

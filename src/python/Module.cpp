@@ -87,7 +87,7 @@ TextSolid buildSolid(const BuildArguments& arguments)
     const TextDescription description = describe(arguments);
     py::gil_scoped_release unlocked;
     TextSolid solid = buildText(description);
-    solid.mesh();  // made here, without the lock, rather than on the first array read
+    solid.mesh(); // made here, without the lock, rather than on the first array read
     return solid;
 }
 
@@ -150,8 +150,8 @@ py::dict exportFile(const std::string& text, const py::object& path, const py::k
     return summary;
 }
 
-}  // namespace
-}  // namespace morvex::python
+} // namespace
+} // namespace morvex::python
 
 PYBIND11_MODULE(_morvex, m)
 {
@@ -171,8 +171,9 @@ Lengths are in em (the font's size), x to the right, y up, the first base line o
 toward +Z. A Solid is immutable, and threads may share it. Made by build_text().)");
     defineMeshAccess(solid);
     solid
-        .def_property_readonly("face_name", [](const TextSolid& s) { return s.faceName().toStdString(); },
-                               "The face that draws the text, e.g. \"Lato Black\".")
+        .def_property_readonly(
+            "face_name", [](const TextSolid& s) { return s.faceName().toStdString(); },
+            "The face that draws the text, e.g. \"Lato Black\".")
         .def(
             "character_at",
             [](const TextSolid& s, std::array<float, 3> origin, std::array<float, 3> direction) {
@@ -210,7 +211,8 @@ t >= 0, meets first, in the solid's own space; -1 when it meets none.)")
 capital letters are cap_height_mm high (10); color and side_color are #rgb, #rrggbb or a name;
 overwrite=False refuses an existing file. All files or none are written. Raises ValueError for a
 refused value, OSError when the file cannot be written.)")
-        .def("__len__", [](const TextSolid& s) { return s.mesh().triangleCount(); }, "The number of triangles.")
+        .def(
+            "__len__", [](const TextSolid& s) { return s.mesh().triangleCount(); }, "The number of triangles.")
         .def("__repr__", [](const TextSolid& s) {
             return "<morvex.Solid " + std::to_string(s.mesh().triangleCount()) + " triangles, " +
                    s.faceName().toStdString() + ">";

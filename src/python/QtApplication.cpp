@@ -21,7 +21,7 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
         std::fprintf(stderr, "morvex: %s\n", qPrintable(message));
 }
 
-}  // namespace
+} // namespace
 
 void ensureGuiApplication()
 {
@@ -42,4 +42,4 @@ void ensureGuiApplication()
         throw std::runtime_error("the program runs a QCoreApplication without a GUI; fonts need a QGuiApplication");
 }
 
-}  // namespace morvex::python
+} // namespace morvex::python

@@ -9,4 +9,4 @@ namespace morvex::python {
 // std::runtime_error when the program's Qt application has no GUI part. Thread-safe.
 void ensureGuiApplication();
 
-}  // namespace morvex::python
+} // namespace morvex::python

@@ -53,7 +53,7 @@ py::tuple point(const QVector3D& p)
     return py::make_tuple(p.x(), p.y(), p.z());
 }
 
-}  // namespace
+} // namespace
 
 TextDescription describe(const BuildArguments& a)
 {
@@ -172,10 +172,11 @@ void defineMeshAccess(py::class_<TextSolid>& solid)
             "Each character's box, a K x 2 x 3 float32 array of (min, max) corners in em; min > max "
             "for a character that draws nothing.")
         .def_property_readonly(
-            "bounds", [](const TextSolid& s) { return py::make_tuple(point(s.mesh().boundsMin), point(s.mesh().boundsMax)); },
+            "bounds",
+            [](const TextSolid& s) { return py::make_tuple(point(s.mesh().boundsMin), point(s.mesh().boundsMax)); },
             "The mesh's box as ((min x, y, z), (max x, y, z)) in em; min > max for an empty mesh.")
         .def_property_readonly(
             "text", [](const TextSolid& s) { return s.description().text.toStdString(); }, "The text as built.");
 }
 
-}  // namespace morvex::python
+} // namespace morvex::python

@@ -49,4 +49,4 @@ TextFileOptions fileOptions(const SaveArguments& arguments);
 // Solid alive), its ranges in triangles, and its bounds.
 void defineMeshAccess(pybind11::class_<TextSolid>& solid);
 
-}  // namespace morvex::python
+} // namespace morvex::python

@@ -2,13 +2,16 @@
 it writes: every file is present and whole, and nothing else is left in the folder."""
 
 import os
+import re
 import signal
+import subprocess
+import sys
 import time
 
 from distributed import Client, LocalCluster
 
 import dask_batch
-from meshcheck import read_binary_stl, solid_faults
+from meshcheck import read_3mf_bodies, read_binary_stl, solid_faults
 
 NAMES = [f"Name {i:02d} Müller" for i in range(40)]
 
@@ -64,3 +67,13 @@ def test_a_csv_sets_options_per_row_and_a_refused_row_is_reported(tmp_path):
     assert len(failed) == 1 and failed[0][0].endswith("cy.3mf") and "hexagon" in failed[0][1]
     assert sorted(os.listdir(tmp_path / "out")) == ["00002-Bo.3mf", "anna.3mf"]
 
+
+
+def test_the_script_as_the_readme_runs_it(tmp_path):
+    (tmp_path / "names.txt").write_text("Anna\n\nBo\nChristoph Müller\n", encoding="utf-8")
+    run = subprocess.run([sys.executable, dask_batch.__file__, "names.txt", "out/", "--workers", "2", "--format", "3mf",
+                          "--option", "plate=rounded"], cwd=tmp_path, capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr[-2000:]
+    assert re.fullmatch(r"3 files in [0-9.]+ s \([0-9.]+ names/s\) on 2 workers\n", run.stdout)
+    assert sorted(os.listdir(tmp_path / "out")) == ["00001-Anna.3mf", "00002-Bo.3mf", "00003-Christoph_Müller.3mf"]
+    assert read_3mf_bodies(tmp_path / "out" / "00001-Anna.3mf").keys() == {"plate", "text"}

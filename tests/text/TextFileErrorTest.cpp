@@ -52,4 +52,4 @@ TEST(TextLibraryFileErrors, FileProblemsAreTextFileErrorsAndOthersAreNot)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.png"))));
 }
 
-}  // namespace
+} // namespace

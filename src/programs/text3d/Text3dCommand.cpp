@@ -56,8 +56,9 @@ void checkOutputPath(const QString& path, bool force)
     if (kind == DestinationKind::RegularFile && !force)
         throw ExportFileError("\"" + text(path) + "\" already exists (--force replaces it)");
     if (kind == DestinationKind::SymbolicLink && !force)
-        throw ExportFileError("\"" + text(path) +
-                            "\" already exists as a symbolic link (--force replaces the link, not what it points to)");
+        throw ExportFileError(
+            "\"" + text(path) +
+            "\" already exists as a symbolic link (--force replaces the link, not what it points to)");
     morvex::checkReplaceable(path, true);
 }
 
@@ -68,10 +69,10 @@ void checkDestination(const Text3dRequest& request)
     const QFileInfo dir(file.path());
     if (!dir.exists())
         throw ExportFileError("cannot write \"" + text(request.output) + "\": the directory \"" + text(file.path()) +
-                            "\" does not exist");
+                              "\" does not exist");
     if (!dir.isDir())
         throw ExportFileError("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
-                            "\" is not a directory");
+                              "\" is not a directory");
     for (const QString& path : splitBodyPaths(request.output, request.print))
         checkOutputPath(path, request.force);
     const QString companion = companionPath(request.format, request.output);
