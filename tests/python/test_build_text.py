@@ -212,3 +212,14 @@ def test_the_type_stub_declares_what_the_module_has():
         for part in name.split("."):
             target = getattr(target, part)
         assert target.__doc__, name
+
+
+def test_the_module_uses_the_text_librarys_geometry_rather_than_a_copy():
+    # Messages of the geometry and export layers: in libmorvex-text, and not in the module, which
+    # would otherwise hold a second geometry and glyph cache of its own.
+    with open("/proc/self/maps") as maps:
+        library = next(line.split()[-1] for line in maps if "libmorvex-text.so" in line)
+    module = morvex._morvex.__file__
+    for literal in (b"BevelExtruder::extrude", b"more than one buffer holds"):
+        assert literal in open(library, "rb").read(), literal
+        assert literal not in open(module, "rb").read(), literal
