@@ -30,6 +30,7 @@ def test_a_killed_worker_leaves_every_file_whole(tmp_path):
         # A worker in the middle of a task.
         busy = {}
         while not busy:
+            assert not all(f.done() for f in futures), "the batch ended before a worker could be killed"
             busy = {worker: keys for worker, keys in client.processing().items() if keys}
         victim, interrupted = next(iter(busy.items()))
         pid = client.run(os.getpid, workers=[victim])[victim]
