@@ -16,6 +16,8 @@ packages=(
     # What QML programs import at run time: the example (examples/qml) and the Quick tests.
     qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-quick3d
+    # The Python module (src/python): pybind11 and Python's headers to build it, numpy to use it.
+    pybind11-dev python3-dev python3-numpy
 )
 case "${1:-}" in
 --headless | --test) packages+=(xvfb xauth xdotool imagemagick) ;;&
@@ -29,6 +31,7 @@ case "${1:-}" in
         qt6-3d-dev # the Qt 3D extruded-text peer of the benchmarks (bench/qt3d-peer)
         qml-qt6 # Qt's qml tool, which runs the README's QML block (quick.readme-qml)
         prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
+        python3-pytest python3-distributed # the Python module's tests and its Dask batch (tests/python)
     )
     # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
     command -v npm >/dev/null || packages+=(npm)

@@ -175,6 +175,13 @@ done < <(awk '/^\$ .*morvex-text3d / || joining { line = joining ? line " " $0 :
                                             if (!joining) print line }' "$root/README.md")
 [ "$commands" -ge 5 ] || { echo "test-package: found $commands morvex-text3d commands in the README" >&2; exit 1; }
 
+# import morvex from the prefix, with the interpreter the build made it for: a closed mesh, and
+# a plate with letters in colour.
+python=$(sed -n 's/^MORVEX_PYTHON_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.txt")
+if [ -n "$python" ]; then
+    env PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+        "$python" "$root/tests/python/installed_package.py" "$prefix" "$work"
+fi
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.metainfo.xml >/dev/null

@@ -23,8 +23,8 @@
 // in the process shares (the widget Morvex::View included), bounded in bytes.
 //
 // Errors: refused values and failures throw morvex::TextError, whose message names the value
-// or the file and the cause. Nothing is ever half-written: a file is written in full or not at
-// all.
+// or the file and the cause (morvex::TextFileError where the file is at fault). Nothing is ever
+// half-written: a file is written in full or not at all.
 
 #include <morvex/MorvexTextExport.h>
 #include <morvex/MorvexVersion.h>
@@ -49,6 +49,15 @@ class MORVEX_TEXT_EXPORT TextError : public std::runtime_error {
 public:
     explicit TextError(const std::string& message);
     ~TextError() override;
+};
+
+// A TextError about the file rather than the text: a path that cannot be used (a missing
+// directory, an existing file where overwriting is off, a directory in the way) or a write
+// that failed.
+class MORVEX_TEXT_EXPORT TextFileError : public TextError {
+public:
+    explicit TextFileError(const std::string& message);
+    ~TextFileError() override;
 };
 
 // Everything that decides the solids: a value, implicitly shared (copies are cheap and detach

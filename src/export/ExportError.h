@@ -12,4 +12,11 @@ public:
     explicit ExportError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The file side of it: a path that cannot be used (a missing directory, a file that exists, a
+// directory or device in the way) or a write, lock or rename that failed.
+class ExportFileError : public ExportError {
+public:
+    using ExportError::ExportError;
+};
+
 }  // namespace morvex

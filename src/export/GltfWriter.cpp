@@ -207,7 +207,7 @@ void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString
     const QString stagedGltf = files.stage(path);
     const QString stagedBin = files.stage(binPath, QString::fromStdString(uri));
     if (!gltf.WriteGltfSceneToFile(&model, text(stagedGltf), false, false, true, false))
-        throw ExportError("cannot write \"" + text(path) + "\" or \"" + text(binPath) + "\"");
+        throw ExportFileError("cannot write \"" + text(path) + "\" or \"" + text(binPath) + "\"");
     // The library does not check its writes; a short file means the disk refused some. Written
     // again here, the refusal names its cause ("No space left on device").
     if (QFileInfo(stagedBin).size() != static_cast<qint64>(binBytes)) {
@@ -217,13 +217,13 @@ void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString
             bin.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
                 static_cast<qint64>(data.size()) ||
             !bin.flush())
-            throw ExportError("cannot write \"" + text(binPath) + "\": " + text(bin.errorString()));
+            throw ExportFileError("cannot write \"" + text(binPath) + "\": " + text(bin.errorString()));
         bin.close();
         if (bin.error() != QFileDevice::NoError || QFileInfo(stagedBin).size() != static_cast<qint64>(binBytes))
-            throw ExportError("cannot write \"" + text(binPath) + "\": the file came out short");
+            throw ExportFileError("cannot write \"" + text(binPath) + "\": the file came out short");
     }
     if (QFileInfo(stagedGltf).size() <= 0)
-        throw ExportError("cannot write \"" + text(path) + "\": the file came out empty");
+        throw ExportFileError("cannot write \"" + text(path) + "\": the file came out empty");
 }
 
 }  // namespace morvex

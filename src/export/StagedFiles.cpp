@@ -89,13 +89,13 @@ void syncPath(const QString& path, const QString& named, bool directory)
 {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
     if (fd < 0)
-        throw ExportError(cannotWrite(named, std::strerror(errno)));
+        throw ExportFileError(cannotWrite(named, std::strerror(errno)));
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     // Some file systems cannot sync a directory; the files themselves are synced by then.
     if (result != 0 && !(directory && (error == EINVAL || error == EROFS)))
-        throw ExportError(cannotWrite(named, std::strerror(error)));
+        throw ExportFileError(cannotWrite(named, std::strerror(error)));
 }
 
 // An exclusive flock on ".<name>.lock" beside the destination, held while a set of files is
@@ -108,12 +108,12 @@ public:
         for (;;) {
             m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_fd < 0)
-                throw ExportError("cannot lock \"" + text(path) + "\": " + std::strerror(errno));
+                throw ExportFileError("cannot lock \"" + text(path) + "\": " + std::strerror(errno));
             while (::flock(m_fd, LOCK_EX) != 0) {
                 if (errno != EINTR) {
                     const int error = errno;
                     ::close(m_fd);
-                    throw ExportError("cannot lock \"" + text(path) + "\": " + std::strerror(error));
+                    throw ExportFileError("cannot lock \"" + text(path) + "\": " + std::strerror(error));
                 }
             }
             struct stat held {}, named {};
@@ -146,7 +146,7 @@ DestinationKind destinationKind(const QString& path)
         // A missing directory on the way is reported by whoever opens the directory.
         if (errno == ENOENT || errno == ENOTDIR)
             return DestinationKind::Missing;
-        throw ExportError(cannotWrite(path, std::strerror(errno)));
+        throw ExportFileError(cannotWrite(path, std::strerror(errno)));
     }
     if (S_ISREG(st.st_mode))
         return DestinationKind::RegularFile;
@@ -190,15 +190,14 @@ void checkReplaceable(const QString& path, bool overwrite)
     case DestinationKind::RegularFile:
     case DestinationKind::SymbolicLink:
         if (!overwrite)
-            throw ExportError(cannotWrite(path, kind == DestinationKind::SymbolicLink
-                                                    ? "the file already exists (as a symbolic link)"
-                                                    : "the file already exists"));
+            throw ExportFileError(cannotWrite(path, kind == DestinationKind::SymbolicLink
+                                                        ? "the file already exists (as a symbolic link)"
+                                                        : "the file already exists"));
         return;
-    case DestinationKind::Directory:
-        throw ExportError(cannotWrite(path, "it is a directory"));
+    case DestinationKind::Directory: throw ExportFileError(cannotWrite(path, "it is a directory"));
     default:
-        throw ExportError(cannotWrite(path, std::string("it is ") + describeDestination(kind) +
-                                                ", and only a regular file is ever replaced"));
+        throw ExportFileError(cannotWrite(path, std::string("it is ") + describeDestination(kind) +
+                                                    ", and only a regular file is ever replaced"));
     }
 }
 
@@ -207,21 +206,21 @@ StagedFiles::StagedFiles(const QString& directory, bool overwrite)
 {
     const QFileInfo dir(m_directory);
     if (!dir.exists())
-        throw ExportError("cannot write into \"" + text(m_directory) + "\": the directory does not exist");
+        throw ExportFileError("cannot write into \"" + text(m_directory) + "\": the directory does not exist");
     if (!dir.isDir())
-        throw ExportError("cannot write into \"" + text(m_directory) + "\": it is not a directory");
+        throw ExportFileError("cannot write into \"" + text(m_directory) + "\": it is not a directory");
     removeStaleStaging(m_directory);
     // Made and registered under the registry's lock, so that a signal's abandonAllStagedFiles()
     // sees every staging directory that exists.
     Registry& r = registry();
     const std::lock_guard guard(r.mutex);
     if (r.abandoned)
-        throw ExportError("cannot write into \"" + text(m_directory) + "\": the program is ending");
+        throw ExportFileError("cannot write into \"" + text(m_directory) + "\": the program is ending");
     const QString pattern = kStagingPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX");
     m_temporary = std::make_unique<QTemporaryDir>(QDir(m_directory).filePath(pattern));
     if (!m_temporary->isValid())
-        throw ExportError("cannot write into the directory \"" + text(m_directory) + "\": " +
-                          text(m_temporary->errorString()));
+        throw ExportFileError("cannot write into the directory \"" + text(m_directory) +
+                              "\": " + text(m_temporary->errorString()));
     r.staging[this] = m_temporary->path();
 }
 
@@ -249,12 +248,12 @@ void StagedFiles::write(const QString& destination, const QByteArray& bytes)
 {
     QFile file(stage(destination));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportError(cannotWrite(destination, text(file.errorString())));
+        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw ExportError(cannotWrite(destination, text(file.errorString())));
+        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw ExportError(cannotWrite(destination, text(file.errorString())));
+        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
 }
 
 void StagedFiles::commit()
@@ -265,7 +264,7 @@ void StagedFiles::commit()
         return;
     for (const Entry& entry : m_entries) {
         if (!QFileInfo::exists(entry.staged))
-            throw ExportError(cannotWrite(entry.destination, "nothing was written for it"));
+            throw ExportFileError(cannotWrite(entry.destination, "nothing was written for it"));
     }
     // On the disk before they take the old files' places, so that a crash leaves old or new
     // files whole, never a new name over empty blocks.
@@ -279,7 +278,7 @@ void StagedFiles::commit()
     Registry& r = registry();
     const std::lock_guard guard(r.mutex);
     if (r.abandoned)
-        throw ExportError(cannotWrite(main.filePath(), "the program is ending"));
+        throw ExportFileError(cannotWrite(main.filePath(), "the program is ending"));
     r.heldLocks.insert(lockPath);
     try {
         // Checked again under the lock: a file may have appeared, or changed kind, since.
@@ -326,8 +325,8 @@ void StagedFiles::placeAll()
                 const QByteArray kept = native(previous);
                 if (::linkat(AT_FDCWD, destination.constData(), AT_FDCWD, kept.constData(), 0) != 0) {
                     if (std::rename(destination.constData(), kept.constData()) != 0)
-                        throw ExportError(cannotWrite(entry.destination, std::string("cannot keep the old file: ") +
-                                                                             std::strerror(errno)));
+                        throw ExportFileError(cannotWrite(entry.destination, std::string("cannot keep the old file: ") +
+                                                                                 std::strerror(errno)));
                     movedAway = true;
                 }
             }
@@ -336,7 +335,7 @@ void StagedFiles::placeAll()
                 const int error = errno;
                 if (movedAway)
                     std::rename(native(previous).constData(), destination.constData());
-                throw ExportError(cannotWrite(entry.destination, std::strerror(error)));
+                throw ExportFileError(cannotWrite(entry.destination, std::strerror(error)));
             }
             placed.push_back({entry.destination, previous});
         }

@@ -153,5 +153,7 @@ TextShape shapeForDescription(const TextDescription& description)
 
 TextError::TextError(const std::string& message) : std::runtime_error(message) {}
 TextError::~TextError() = default;
+TextFileError::TextFileError(const std::string& message) : TextError(message) {}
+TextFileError::~TextFileError() = default;
 
 } // namespace morvex

@@ -5,6 +5,7 @@
 
 #include <morvex/Text.h>
 
+#include "export/ExportError.h"
 #include "geometry/GeometryError.h"
 
 #include <exception>
@@ -22,6 +23,8 @@ auto asTextError(Work&& work) -> decltype(work())
         throw;
     } catch (const BuildCancelledError&) {
         throw; // a cancelled background build ends its future; it is no failure
+    } catch (const ExportFileError& e) {
+        throw TextFileError(e.what());
     } catch (const std::bad_alloc&) {
         throw TextError("out of memory");
     } catch (const std::exception& e) {

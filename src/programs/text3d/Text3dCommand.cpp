@@ -54,10 +54,11 @@ void checkOutputPath(const QString& path, bool force)
 {
     const DestinationKind kind = destinationKind(path);
     if (kind == DestinationKind::RegularFile && !force)
-        throw Text3dFailure("\"" + text(path) + "\" already exists (--force replaces it)");
+        throw ExportFileError("\"" + text(path) + "\" already exists (--force replaces it)");
     if (kind == DestinationKind::SymbolicLink && !force)
-        throw Text3dFailure("\"" + text(path) +
-                            "\" already exists as a symbolic link (--force replaces the link, not what it points to)");
+        throw ExportFileError(
+            "\"" + text(path) +
+            "\" already exists as a symbolic link (--force replaces the link, not what it points to)");
     morvex::checkReplaceable(path, true);
 }
 
@@ -67,11 +68,11 @@ void checkDestination(const Text3dRequest& request)
     const QFileInfo file(request.output);
     const QFileInfo dir(file.path());
     if (!dir.exists())
-        throw Text3dFailure("cannot write \"" + text(request.output) + "\": the directory \"" + text(file.path()) +
-                            "\" does not exist");
+        throw ExportFileError("cannot write \"" + text(request.output) + "\": the directory \"" + text(file.path()) +
+                              "\" does not exist");
     if (!dir.isDir())
-        throw Text3dFailure("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
-                            "\" is not a directory");
+        throw ExportFileError("cannot write \"" + text(request.output) + "\": \"" + text(file.path()) +
+                              "\" is not a directory");
     for (const QString& path : splitBodyPaths(request.output, request.print))
         checkOutputPath(path, request.force);
     const QString companion = companionPath(request.format, request.output);
@@ -126,7 +127,7 @@ double lineHeightEm(const QRawFont& face)
 }  // namespace
 
 QString exportOneText(const Text3dRequest& request, const QString& content, QStringList& notes,
-                      const std::function<void(const char*)>& step)
+                      const std::function<void(const char*)>& step, TextExportResult* details)
 {
     if (content.trimmed().isEmpty())
         throw Text3dFailure("nothing to draw: the text is empty or only spaces");
@@ -164,6 +165,8 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
                                                    if (step)
                                                        step(name);
                                                });
+    if (details)
+        *details = result;
     const QStringList& written = result.files;
     const MeshSummary& summary = result.summary;
     const QVector3D& size = result.sizeMm;
