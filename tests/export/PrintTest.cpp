@@ -363,6 +363,20 @@ std::vector<PrintCase> printCases()
              EXPECT_EQ(connectedPieces(f.bodies[0].mesh), 1);
              EXPECT_EQ(upFacingLevels(f.bodies[0].mesh).size(), 1u);
          }},
+        // Many loose counters, bridged together round by round, and the counter of an "a"
+        // inside the "@": the bridge out of it lands on the loose ring around it first.
+        {"stencil_of_many_counters_is_one_piece",
+         QStringLiteral("O8O8O8\n@B@Q@A"),
+         [](PrintOptions& p) {
+             p.plate = PlateShape::Rectangle;
+             p.stencil = true;
+             p.bridgeMm = 0.8;
+         },
+         {"plate"},
+         [](const ThreeMf& f) {
+             EXPECT_EQ(connectedPieces(f.bodies[0].mesh), 1);
+             EXPECT_EQ(upFacingLevels(f.bodies[0].mesh).size(), 1u);
+         }},
         {"color_layers_snapped_to_layers",
          QStringLiteral("Hi"),
          [](PrintOptions& p) {
