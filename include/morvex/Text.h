@@ -10,7 +10,7 @@
 //     d.bevelSize = d.bevelDepth = 0.02;
 //     const morvex::TextSolid solid = morvex::buildText(d);      // or buildTextAsync(d)
 //     const morvex::TextMeshData& mesh = solid.mesh();          // upload as it is
-//     solid.save(QStringLiteral("hello.glb"));                  // STL, OBJ + MTL, glTF
+//     solid.save(QStringLiteral("hello.glb"));                  // STL, OBJ + MTL, glTF, 3MF
 //
 // Units and axes: lengths are in em (the font's height), x to the right, y up, the first base
 // line on y = 0 and further lines below it, the front faces toward +Z and the back at
@@ -55,7 +55,7 @@ struct TextDescription {
     // Family, weight, italic, underline and strike-out are used; the size is not (lengths are
     // in em). Characters the face lacks come from other installed faces, as Qt picks them.
     QFont font;
-    double depth = 0.3;             // front to back, em: 0.001 .. 10
+    double depth = 0.3;             // front to back, em: 0.01 .. 10
     double bevelSize = 0.0;         // inset of the outline at the caps, em: up to 1; 0: no bevel
     double bevelDepth = 0.0;        // how far the bevel reaches along the depth, em: up to 1
     int bevelSegments = 1;          // 1: a chamfer; more round it: 1 .. 16
@@ -110,7 +110,7 @@ struct GlyphInstance {
     int characterCount = 0;
 };
 
-// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf).
+// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf, .3mf).
 struct TextFileOptions {
     double capHeightMm = 10.0;                 // capital letters this high in the file
     QColor faceColor = QColor(0xe0, 0xe0, 0xe0);

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <unordered_set>
 #include <string>
 
@@ -81,6 +83,40 @@ ThreeMfMetadata metadataFor(const TextShape& shape, const ResolvedFont& font)
     meta.copyright = names.copyright;
     meta.licence = names.licence;
     return meta;
+}
+
+// A length a message suggests: rounded up to a tenth of a millimetre.
+std::string tenthAbove(double mm)
+{
+    return numberText(std::ceil(mm * 10.0 + 1e-9) / 10.0);
+}
+
+// Refuses, in millimetres, an arc the letters cannot follow: letters that would reach the
+// circle's centre (or past it) and would merge there, or a line longer than its circle. Lines go
+// down: outside the circle the lowest line is the tightest, inside it the first.
+void checkArcFits(const TextGeometry& geometry, double radiusMm, double mmPerEm)
+{
+    const bool outside = radiusMm > 0.0;
+    const double radius = std::abs(radiusMm);
+    double lowestBaseline = 0.0;
+    for (const GlyphPlacement& placement : geometry.placements)
+        lowestBaseline = std::min(lowestBaseline, static_cast<double>(placement.dy));
+    const double reach =
+        (outside ? -static_cast<double>(geometry.boundsMin.y()) : static_cast<double>(geometry.boundsMax.y())) * mmPerEm;
+    const std::string asked = "--arc " + numberText(radiusMm) + ": ";
+    if (!(radius > reach))
+        throw ExportError(asked + "the letters reach " + text(millimetres(reach)) + " mm " +
+                          (outside ? "below the first base line" : "above the base line") +
+                          " toward the circle's centre, past a radius of " + numberText(radius) + " mm, where they would merge; give a radius over " +
+                          text(millimetres(reach)) + " mm (--arc " + (outside ? "" : "-") + tenthAbove(reach) + ")");
+    const double width = (static_cast<double>(geometry.boundsMax.x()) - geometry.boundsMin.x()) * mmPerEm;
+    const double tightest = outside ? radius + lowestBaseline * mmPerEm : radius;
+    if (width > 2.0 * std::numbers::pi * tightest) {
+        const double needed = width / (2.0 * std::numbers::pi) + (radius - tightest);
+        throw ExportError(asked + "the text is " + text(millimetres(width)) + " mm long, longer than the circle it follows (" +
+                          text(millimetres(2.0 * std::numbers::pi * tightest)) + " mm around); a radius of " +
+                          tenthAbove(needed) + " mm fits it");
+    }
 }
 
 // Strokes are measured to a hundredth of a millimetre.
@@ -159,6 +195,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
+        if (print.arcRadiusMm != 0.0)
+            checkArcFits(geometry, print.arcRadiusMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
                                                       : frontCapOutline(mesh);
         if (print.minStrokeMm > 0.0) {

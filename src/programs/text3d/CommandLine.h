@@ -28,7 +28,6 @@ public:
 // Bounds beyond which a request is refused rather than attempted.
 inline constexpr double kMinCapHeightMm = 0.1;
 inline constexpr double kMaxCapHeightMm = 10000.0;
-inline constexpr double kMinDepthEm = 0.001;
 
 struct Text3dRequest {
     QString text;                    // as given: "\n" still two characters, "-" for standard input

@@ -131,6 +131,14 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
         if (parser.isSet(QString::fromLatin1(name)) && p.plate == PlateShape::None)
             throw UsageError("--" + std::string(name) + " shapes a plate: give --plate too");
     }
+    // Options that would change nothing are refused rather than silently dropped.
+    if (parser.isSet(QStringLiteral("corner-radius")) && p.plate != PlateShape::None && p.plate != PlateShape::Rounded)
+        throw UsageError("--corner-radius rounds the corners of --plate rounded; a " +
+                         text(parser.value(QStringLiteral("plate")).trimmed()) +
+                         " plate has none (a capsule's ends and a circle are round already)");
+    if (parser.isSet(QStringLiteral("emboss")) && p.embossMm == 0.0)
+        throw UsageError("--emboss " + text(parser.value(QStringLiteral("emboss"))) +
+                         ": the letters need some height above the plate (leave out --emboss for the text's depth)");
     try {
         checkPrintOptions(p);
     } catch (const ExportError& e) {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -34,7 +35,11 @@ QString readStandardInput()
     const QByteArray bytes = input.read(4 * static_cast<qint64>(kMaxExportTextLength) + 1);
     if (input.error() != QFileDevice::NoError)
         throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
-    QString result = QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString result = decoder.decode(bytes);
+    // Past the limit the text is refused as too long, wherever its last character was cut.
+    if (decoder.hasError() && bytes.size() <= 4 * static_cast<qint64>(kMaxExportTextLength))
+        throw Text3dFailure("the text on standard input is not UTF-8 text");
     if (result.endsWith(QLatin1Char('\n')))
         result.chop(result.endsWith(QLatin1String("\r\n")) ? 2 : 1);
     return result;

@@ -1,0 +1,199 @@
+// Requests a new user or an adversary makes of morvex-text3d: each either comes out as asked or
+// is refused with a message that names the option, in the user's own numbers and units, and
+// writes nothing.
+
+#include "ExportTestSupport.h"
+
+#include "export/TextExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace morvex {
+namespace {
+
+struct ProgramResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The program run in `dir`, through a shell when `shellPrefix` is given (for limits and bytes
+// a QStringList cannot carry): "$T" then stands for the program.
+ProgramResult runProgram(const QString& dir, const QStringList& arguments, const QByteArray& input = {},
+               const QString& shellPrefix = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("T"), QStringLiteral(MORVEX_TEXT3D_PATH));
+    process.setProcessEnvironment(env);
+    if (shellPrefix.isEmpty())
+        process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
+    else
+        process.start(QStringLiteral("/bin/bash"),
+                      QStringList{QStringLiteral("-c"), shellPrefix + QStringLiteral(" \"$@\""), QStringLiteral("sh")} +
+                          arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+struct RequestCase {
+    const char* name;
+    QStringList arguments;  // after the text "Hi" and "-o x.stl", unless `text` is set
+    int exitCode;
+    QString says;           // on standard output when it succeeds, standard error when not
+    QString neverSays = {};
+    QString text = QStringLiteral("Hi");
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<RequestCase> requestCases()
+{
+    using S = QStringList;
+    return {
+        // A bevel needs both of its lengths; one alone used to build none, silently.
+        {"bevel_size_alone", S{"--bevel-size", "0.02"}, 2, "--bevel-size 0.02 builds no bevel alone: add --bevel-depth"},
+        {"bevel_depth_alone", S{"--bevel-depth", "1mm"}, 2, "--bevel-depth 1mm builds no bevel alone: add --bevel-size"},
+        // One lower bound for the depth, the library's.
+        {"depth_under_the_library_bound", S{"--depth", "0.005"}, 2, "--depth: 0.005 is out of range 0.01..10 em"},
+        {"depth_at_the_bound", S{"--depth", "0.01"}, 0, "closed"},
+        // Arcs are judged in millimetres, by the letters' whole height, not the base line alone.
+        {"arc_inside_smaller_than_the_letters", S{"--arc", "-3"}, 1,
+         "--arc -3: the letters reach 10.3 mm above the base line toward the circle's centre, past a radius of 3 mm",
+         " em"},
+        {"arc_inside_just_over_the_letters", S{"--arc", "-12"}, 0, "closed"},
+        {"arc_shorter_than_the_text", S{"--arc", "5"}, 1, " mm long, longer than the circle it follows", " em",
+         QStringLiteral("Hello wide world")},
+        // Options that would change nothing are refused, not dropped.
+        {"corner_radius_on_a_capsule", S{"--plate", "capsule", "--corner-radius", "2"}, 2,
+         "--corner-radius rounds the corners of --plate rounded"},
+        {"corner_radius_on_a_circle", S{"--plate", "circle", "--corner-radius", "2"}, 2, "--corner-radius"},
+        {"emboss_zero", S{"--plate", "rect", "--emboss", "0"}, 2, "--emboss 0: the letters need some height"},
+        // Numbers as the user typed them, with what layers made of them.
+        {"engraving_snapped_to_layers", S{"--plate", "rect", "--plate-thickness", "1", "--engrave", "0.9", "--layer-height", "0.5"},
+         2, "--engrave 0.9 mm (1 mm in whole layers) must be less than the plate's thickness, 1 mm", "000"},
+        {"margin_too_small", S{"--plate", "rect", "--margin", "0.0001"}, 2, "--margin: 0.0001 mm is out of range 0.1..10000 mm",
+         "000000"},
+        // A capsule around lines of very different lengths, with an empty line between them.
+        {"capsule_around_an_empty_line", S{"--plate", "capsule"}, 0, "closed", {}, QStringLiteral("HHHH\\n\\nH")},
+        {"capsule_around_an_empty_line_wide_margin", S{"--plate", "capsule", "--margin", "6"}, 0, "closed", {},
+         QStringLiteral("HHHH\\n\\nH")},
+        // A family named after its style says the style once.
+        {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
+    };
+}
+
+class PrintRequestTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(PrintRequestTest, ComesOutAsAskedOrIsRefusedInTheUsersTerms)
+{
+    const RequestCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramResult run = runProgram(dir.path(), QStringList{c.text, QStringLiteral("-o"), QStringLiteral("x.stl")} + c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    const QString& said = c.exitCode == 0 ? run.out : run.err;
+    EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+    if (!c.neverSays.isEmpty()) {
+        EXPECT_FALSE(said.contains(c.neverSays)) << said.toStdString();
+    }
+    EXPECT_EQ(test::directoryEntries(dir.path()),
+              c.exitCode == 0 ? QStringList{QStringLiteral("x.stl")} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PrintRequestTest, ::testing::ValuesIn(requestCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Text that is not UTF-8 is refused wherever it comes from, as a batch line already was;
+// Qt would otherwise draw the bytes as U+FFFD boxes.
+TEST(PrintRequests, TextThatIsNotUtf8IsRefusedEverywhere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramResult argument = runProgram(dir.path(), {QStringLiteral("-o"), QStringLiteral("x.stl")}, {},
+                                    QStringLiteral("exec \"$T\" \"$(printf 'A\\xffB')\""));
+    EXPECT_EQ(argument.exitCode, 2);
+    EXPECT_TRUE(argument.err.contains(QLatin1String("argument 1 is not UTF-8 text"))) << argument.err.toStdString();
+    const ProgramResult input = runProgram(dir.path(), {QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("x.stl")},
+                                 QByteArray("A\xff" "B"));
+    EXPECT_EQ(input.exitCode, 1);
+    EXPECT_TRUE(input.err.contains(QLatin1String("not UTF-8 text"))) << input.err.toStdString();
+    EXPECT_TRUE(test::directoryEntries(dir.path()).isEmpty());
+}
+
+// A write the file system refuses part way says the system's reason (here the file size limit,
+// as a full disk would say "No space left on device"), and leaves nothing behind.
+TEST(PrintRequests, AFailedWriteSaysTheSystemsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* file : {"big.stl", "big.3mf"}) {
+        SCOPED_TRACE(file);
+        const ProgramResult run = runProgram(dir.path(),
+                                   {QStringLiteral("Morvex Morvex Morvex"), QStringLiteral("-o"), QString::fromLatin1(file)},
+                                   {}, QStringLiteral("trap '' XFSZ; ulimit -f 8; exec \"$T\""));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(std::strerror(EFBIG)))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("Unknown error"))) << run.err.toStdString();
+        EXPECT_TRUE(test::directoryEntries(dir.path()).isEmpty());
+    }
+}
+
+// A batch line's name loses the punctuation at its end: "Karen S." is Karen_S.3mf.
+TEST(PrintRequests, BatchNamesEndInAWord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramResult run = runProgram(dir.path(), {QStringLiteral("--batch"), QStringLiteral("-"), QStringLiteral("-o"),
+                                            QStringLiteral("{text}.stl")},
+                               "Karen S.\nHi!\n...\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(test::directoryEntries(dir.path()),
+              (QStringList{QStringLiteral("Hi.stl"), QStringLiteral("Karen_S.stl"), QStringLiteral("text.stl")}));
+}
+
+// A corner radius far past the plate's size rounds it fully, like a capsule, and grows it no
+// further.
+TEST(PrintRequests, ALargeCornerRadiusIsClampedNotGrown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto size = [&](PlateShape plate, double radius) {
+        TextExportOptions options;
+        options.format = ExportFormat::Stl;
+        options.print.plate = plate;
+        options.print.cornerRadiusMm = radius;
+        TextShape shape;
+        shape.text = QStringLiteral("Corner");
+        shape.font.family = QStringLiteral("Lato");
+        return exportText(shape, options, dir.filePath(QStringLiteral("plate.stl"))).sizeMm;
+    };
+    const QVector3D capsule = size(PlateShape::Capsule, 0.0);
+    for (const double radius : {50.0, 10000.0}) {
+        const QVector3D rounded = size(PlateShape::Rounded, radius);
+        EXPECT_NEAR(rounded.x(), capsule.x(), 0.01) << radius;
+        EXPECT_NEAR(rounded.y(), capsule.y(), 0.01) << radius;
+    }
+}
+
+}  // namespace
+}  // namespace morvex
