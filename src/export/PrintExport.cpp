@@ -228,6 +228,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
                               " mm high, one layer; there is nothing under the top layers");
         layout.stencil = print.stencil;
         layout.bridgeWidth = print.bridgeMm / mmPerEm;
+        layout.holeDiameter = print.holeMm / mmPerEm;
         bodies = buildPrintBodies(outline, layout, separate);
     } else {
         if (options.measureStrokes) {

@@ -70,6 +70,11 @@ void checkPrintOptions(const PrintOptions& o)
         checkLength(o.plateThicknessMm, "--plate-thickness", kMinPrintLengthMm, kMaxObjectSizeMm);
         checkLength(o.cornerRadiusMm, "--corner-radius", 0.0, kMaxObjectSizeMm);
     }
+    if (o.holeMm != 0.0) {
+        if (!plate)
+            throw ExportError("--hole goes through a plate: give --plate too");
+        checkLength(o.holeMm, "--hole", kMinPrintLengthMm, kMaxObjectSizeMm);
+    }
     if (o.stencil && !plate)
         throw ExportError("--stencil cuts the letters through a plate: give --plate too");
     if (o.stencil)

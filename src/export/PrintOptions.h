@@ -29,6 +29,7 @@ struct PrintOptions {
     bool split = false;             // each body as its own STL: NAME-text.stl, NAME-plate.stl, ...
     double minStrokeMm = 0.0;       // thicken strokes thinner than this; 0: measure only
     double arcRadiusMm = 0.0;       // lay the lines along a circle (negative: inside it); 0: straight
+    double holeMm = 0.0;            // a round through-hole in the plate before the text; 0: none
 
     // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an arc).
     bool shapesLetters() const

@@ -3,6 +3,8 @@
 // writes nothing.
 
 #include "ExportTestSupport.h"
+#include "MeshChecks.h"
+#include "ThreeMfReadBack.h"
 
 #include "export/TextExport.h"
 
@@ -11,8 +13,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +199,85 @@ TEST(PrintRequests, ALargeCornerRadiusIsClampedNotGrown)
         const QVector3D rounded = size(PlateShape::Rounded, radius);
         EXPECT_NEAR(rounded.x(), capsule.x(), 0.01) << radius;
         EXPECT_NEAR(rounded.y(), capsule.y(), 0.01) << radius;
+    }
+}
+
+// --hole: a round through-hole of the asked diameter, left of the letters with a wall of at
+// least the margin (or its radius) to them and to the plate's edge, on every plate shape and
+// with every relief.
+TEST(PrintRequests, AKeyringHoleGoesThroughThePlateBeforeTheText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const double diameter = 4.0, margin = 3.0, wall = std::max(margin, 0.5 * diameter);
+    const struct {
+        const char* name;
+        PlateShape plate;
+        Relief relief;
+        bool stencil;
+    } cases[] = {
+        {"rect", PlateShape::Rectangle, Relief::Emboss, false},
+        {"rounded", PlateShape::Rounded, Relief::Emboss, false},
+        {"capsule", PlateShape::Capsule, Relief::Emboss, false},
+        {"circle", PlateShape::Circle, Relief::Emboss, false},
+        {"engraved", PlateShape::Rounded, Relief::Engrave, false},
+        {"stencil", PlateShape::Rectangle, Relief::Emboss, true},
+    };
+    std::map<PlateShape, std::pair<double, double>> centres;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextExportOptions options;
+        options.format = ExportFormat::ThreeMf;
+        options.print.plate = c.plate;
+        options.print.relief = c.relief;
+        options.print.engraveMm = 1.0;
+        options.print.stencil = c.stencil;
+        options.print.marginMm = margin;
+        options.print.holeMm = diameter;
+        TextShape shape;
+        shape.text = QStringLiteral("Key");
+        shape.font.family = QStringLiteral("Lato");
+        shape.font.weight = 900;
+        const QString path = dir.filePath(QStringLiteral("%1.3mf").arg(QLatin1String(c.name)));
+        const TextExportResult result = exportText(shape, options, path);
+        ASSERT_TRUE(result.summary.closed());
+        const test::ThreeMf file = test::readThreeMf(path);
+        ASSERT_TRUE(file.read) << file.error.toStdString();
+        const TextMesh& plate = file.bodies.front().mesh;
+        EXPECT_TRUE(test::isClosedManifold(plate));
+        // The hole stands left of the letters (the text body), centred on their height. An
+        // engraved or stencilled plate has the same outline, hole and placement as the embossed
+        // one of its shape, which comes first.
+        const double r = 0.5 * diameter;
+        if (file.bodies.size() > 1) {
+            float lettersLeft = std::numeric_limits<float>::max(), bottom = lettersLeft, top = -lettersLeft;
+            for (const MeshVertex& v : file.bodies.back().mesh.vertices) {
+                lettersLeft = std::min(lettersLeft, v.position.x());
+                bottom = std::min(bottom, v.position.y());
+                top = std::max(top, v.position.y());
+            }
+            centres[c.plate] = {lettersLeft - wall - r, 0.5 * (bottom + top)};
+        }
+        ASSERT_TRUE(centres.count(c.plate));
+        const auto [cx, cy] = centres[c.plate];
+        double nearest = std::numeric_limits<double>::max(), plateLeft = nearest;
+        float zLow = std::numeric_limits<float>::max(), zHigh = -zLow;
+        for (const MeshVertex& v : plate.vertices) {
+            const double d = std::hypot(v.position.x() - cx, v.position.y() - cy);
+            nearest = std::min(nearest, d);
+            plateLeft = std::min(plateLeft, static_cast<double>(v.position.x()));
+            if (d < r + 0.05) {
+                zLow = std::min(zLow, v.position.z());
+                zHigh = std::max(zHigh, v.position.z());
+            }
+        }
+        // Nothing of the plate inside the hole, its wall no further out than a chord's worth,
+        // from the bottom to the top: a hole through the plate.
+        EXPECT_GE(nearest, r - 1e-4);
+        EXPECT_LE(nearest, r + 0.05);
+        EXPECT_EQ(zLow, 0.0f);
+        EXPECT_NEAR(zHigh, 2.0f, 1e-4f);
+        EXPECT_LE(plateLeft, cx - r - wall + 1e-4);
     }
 }
 

@@ -46,6 +46,7 @@ slice() {
     # Layers (";Z:" after each layer change), the tool in use, and which tools extrude on which layer.
     local report
     report=$(awk -v designed="$designed" -v layer=$layer -v extruders="$extruders" -v top_tool="$top_tool" '
+        BEGIN { tool = 0 }
         /^;Z:/ { z = substr($0, 4) + 0; if (z > top) top = z; next }
         /^T[0-9]+/ { tool = substr($1, 2) + 0; next }
         /^G1 / && / E[0-9.]+/ && !/ E-/ {
@@ -74,4 +75,6 @@ slice embossed 2 1 "Ada Lovelace" --plate rounded --emboss 1.5
 slice color-layers 3 2 "Ada Lovelace" --plate rounded --color-layers 2 --layer-height $layer
 slice layers-alone 2 1 "Ada" --color-layers 2 --layer-height $layer
 slice arc-on-disc 2 1 "IIIII" --plate circle --arc -40 --emboss 1
+slice keyring 2 1 "Key" --plate rounded --hole 4 --emboss 1
+slice stencil 1 0 "OBA8" --plate rounded --stencil --hole 5
 exit $failed

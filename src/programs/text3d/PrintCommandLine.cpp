@@ -21,6 +21,7 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"margin", "MM", "Plate margin around the letters, in millimetres (default 3)."},
     {"plate-thickness", "MM", "Plate thickness in millimetres (default 2)."},
     {"corner-radius", "MM", "Corner radius of a rounded plate in millimetres (default 3)."},
+    {"hole", "MM", "A round through-hole of this diameter in the plate before the text (a keyring hole)."},
     {"plate-color", "COLOR", "Plate colour (default #303030)."},
     {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --depth)."},
     {"engrave", "MM", "Cut the letters this deep into the plate instead (less than its thickness)."},
@@ -95,6 +96,9 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
     p.layerHeightMm = millimetres(parser, "layer-height", 0.0);
     p.bridgeMm = millimetres(parser, "bridge", p.bridgeMm);
     p.minStrokeMm = millimetres(parser, "min-stroke", 0.0);
+    p.holeMm = millimetres(parser, "hole", 0.0);
+    if (parser.isSet(QStringLiteral("hole")) && p.holeMm == 0.0)
+        throw UsageError("--hole " + text(parser.value(QStringLiteral("hole"))) + ": a hole needs a diameter above 0");
     if (parser.isSet(QStringLiteral("arc"))) {
         const QString value = parser.value(QStringLiteral("arc"));
         bool ok = false;
@@ -127,7 +131,7 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
             throw UsageError("--plate-color: \"" + text(value) + "\" is not a colour (use #rrggbb or a name)");
         p.plateColor = c.toRgb();
     }
-    for (const char* name : {"margin", "plate-thickness", "corner-radius", "plate-color", "emboss", "engrave"}) {
+    for (const char* name : {"margin", "plate-thickness", "corner-radius", "plate-color", "emboss", "engrave", "hole"}) {
         if (parser.isSet(QString::fromLatin1(name)) && p.plate == PlateShape::None)
             throw UsageError("--" + std::string(name) + " shapes a plate: give --plate too");
     }
