@@ -1,6 +1,7 @@
 #include "export/PrintExport.h"
 
 #include "base/Limits.h"
+#include "export/CapitalHeight.h"
 #include "export/ExportError.h"
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
@@ -8,6 +9,7 @@
 #include "export/StagedFiles.h"
 #include "export/ThreeMfWriter.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/print/ArcLayout.h"
 #include "geometry/print/CapOutline.h"
 #include "geometry/print/PrintBodies.h"
@@ -19,9 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 namespace morvex {
 namespace {
@@ -119,6 +123,17 @@ void checkArcFits(const TextGeometry& geometry, double radiusMm, double mmPerEm)
     }
 }
 
+// The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
+PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
+{
+    PrintLayout layout;
+    layout.plate = print.plate;
+    layout.margin = print.marginMm / mmPerEm;
+    layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
+    layout.holeDiameter = print.holeMm / mmPerEm;
+    return layout;
+}
+
 // Strokes are measured to a hundredth of a millimetre.
 constexpr double kStrokePrecisionMm = 0.01;
 
@@ -214,11 +229,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             result.thinnestStrokeMm = measuredStrokeMm(geometry, 0.0, mmPerEm);
         }
         step("shaping the print");
-        PrintLayout layout;
-        layout.plate = print.plate;
-        layout.margin = print.marginMm / mmPerEm;
+        PrintLayout layout = plateLayout(print, mmPerEm);
         layout.plateThickness = snapToLayers(print.plateThicknessMm, layer) / mmPerEm;
-        layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
         layout.relief = print.relief;
         layout.letterHeight = letters.extrusion;
         layout.engraveDepth = snapToLayers(print.engraveMm, layer) / mmPerEm;
@@ -228,7 +240,6 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
                               " mm high, one layer; there is nothing under the top layers");
         layout.stencil = print.stencil;
         layout.bridgeWidth = print.bridgeMm / mmPerEm;
-        layout.holeDiameter = print.holeMm / mmPerEm;
         bodies = buildPrintBodies(outline, layout, separate);
     } else {
         if (options.measureStrokes) {
@@ -296,6 +307,61 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     files.commit();
     result.files = paths;
     return result;
+}
+
+double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& options, double widthMm, double heightMm)
+{
+    const std::string asked = "--fit " + numberText(widthMm) + "x" + numberText(heightMm) + ": ";
+    if (!(widthMm > 0.0) || !(heightMm > 0.0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
+        throw ExportError(asked + "the box needs a width and a height above 0 mm");
+    const PrintOptions& print = options.print;
+    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0)
+        throw ExportError(asked + "a text on an arc or with thickened strokes changes shape with its size; "
+                                  "give --height instead");
+    const ResolvedFont font = resolvedFont(shape.font);
+    const double capEm = referenceHeightEm(font.rawFont).em;
+    if (!(capEm > 0.0))
+        throw ExportError(asked + "the face \"" + text(font.faceName) + "\" gives no height to scale by");
+    const TextGeometry geometry = buildTextGeometry(shape);
+    if (geometry.placements.empty() || !(geometry.boundsMax.x() > geometry.boundsMin.x()))
+        throw ExportError(asked + "nothing to draw");
+    const double left = geometry.boundsMin.x(), right = geometry.boundsMax.x();
+    const double bottom = geometry.boundsMin.y(), top = geometry.boundsMax.y();
+
+    // The print's footprint at a scale, in mm: the plate's outline, or the letters alone.
+    const auto footprint = [&](double mmPerEm) {
+        if (print.plate == PlateShape::None)
+            return std::pair{(right - left) * mmPerEm, (top - bottom) * mmPerEm};
+        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm));
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+        for (const Point2& p : plate.points) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return std::pair{(x1 - x0) * mmPerEm, (y1 - y0) * mmPerEm};
+    };
+    const auto fits = [&](double mmPerEm) {
+        const auto [w, h] = footprint(mmPerEm);
+        return w <= widthMm && h <= heightMm;
+    };
+    // The footprint grows with the scale; the smallest capitals a print is made with bound it below.
+    const double low = kMinFitCapHeightMm / capEm;
+    if (!fits(low)) {
+        const auto [w, h] = footprint(low);
+        throw ExportError(asked + "even with capitals " + numberText(kMinFitCapHeightMm) + " mm high the print needs " +
+                          text(millimetres(w)) + " x " + text(millimetres(h)) + " mm (the plate's margins" +
+                          (print.holeMm > 0.0 ? " and hole" : "") + " do not shrink)");
+    }
+    double lo = low, hi = std::min(widthMm / (right - left), heightMm / (top - bottom));
+    if (fits(hi))
+        lo = hi;
+    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+        const double middle = 0.5 * (lo + hi);
+        (fits(middle) ? lo : hi) = middle;
+    }
+    return lo * capEm;
 }
 
 }  // namespace morvex

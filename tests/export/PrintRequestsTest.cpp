@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -104,6 +105,11 @@ std::vector<RequestCase> requestCases()
         {"capsule_around_an_empty_line", S{"--plate", "capsule"}, 0, "closed", {}, QStringLiteral("HHHH\\n\\nH")},
         {"capsule_around_an_empty_line_wide_margin", S{"--plate", "capsule", "--margin", "6"}, 0, "closed", {},
          QStringLiteral("HHHH\\n\\nH")},
+        // A box the plate's margins alone overfill, and a box that is not one.
+        {"fit_smaller_than_the_margins", S{"--plate", "rect", "--margin", "20", "--fit", "30x30"}, 1,
+         "--fit 30x30: even with capitals 0.5 mm high the print needs"},
+        {"fit_not_a_box", S{"--fit", "30"}, 2, "--fit: expected a box as WIDTHxHEIGHT"},
+        {"fit_and_height", S{"--fit", "30x30", "--height", "5"}, 2, "--fit chooses the letters' height"},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
     };
@@ -199,6 +205,52 @@ TEST(PrintRequests, ALargeCornerRadiusIsClampedNotGrown)
         const QVector3D rounded = size(PlateShape::Rounded, radius);
         EXPECT_NEAR(rounded.x(), capsule.x(), 0.01) << radius;
         EXPECT_NEAR(rounded.y(), capsule.y(), 0.01) << radius;
+    }
+}
+
+// --fit WxH: the largest letters whose whole print fits the box; the summary says the height.
+TEST(PrintRequests, FitFillsTheBoxWithTheWholePrint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QStringList arguments;
+        double width, height;
+    } cases[] = {
+        {"letters_alone", {"Ada Lovelace", "--fit", "60x20"}, 60, 20},
+        {"rounded_plate", {"Ada Lovelace", "--plate", "rounded", "--emboss", "1.5", "--fit", "60x20"}, 60, 20},
+        {"two_lines_centred_capsule_with_hole",
+         {"Ada\\nLovelace", "--align", "center", "--plate", "capsule", "--hole", "4", "--fit", "50 x 40"}, 50, 40},
+        {"circle", {"Ada", "--plate", "circle", "--fit", "30x30"}, 30, 30},
+        {"wrap_in_millimetres", {"Ada Lovelace wide", "--wrap", "30mm", "--fit", "40x40"}, 40, 40},
+        {"stencil_tall_box", {"OBA8", "--plate", "rect", "--stencil", "--fit", "25x80"}, 25, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult run =
+            runProgram(dir.path(), c.arguments + QStringList{QStringLiteral("-o"), QStringLiteral("%1.3mf").arg(QLatin1String(c.name))});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        // "NAME.3mf: T triangles, W x D x H mm, ..., capitals C mm high to fit W x H mm; ..."
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral(" triangles, ([0-9.]+) x ([0-9.]+) x ")).match(run.out);
+        ASSERT_TRUE(size.hasMatch()) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral(", capitals [0-9.]+ mm high to fit ")))) << run.out.toStdString();
+        const test::ThreeMf file = test::readThreeMf(dir.filePath(QStringLiteral("%1.3mf").arg(QLatin1String(c.name))));
+        ASSERT_TRUE(file.read);
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const test::ThreeMfBody& body : file.bodies) {
+            for (const MeshVertex& v : body.mesh.vertices) {
+                x0 = std::min(x0, v.position.x());
+                x1 = std::max(x1, v.position.x());
+                y0 = std::min(y0, v.position.y());
+                y1 = std::max(y1, v.position.y());
+            }
+        }
+        const double w = x1 - x0, h = y1 - y0;
+        EXPECT_LE(w, c.width + 1e-3);
+        EXPECT_LE(h, c.height + 1e-3);
+        EXPECT_GE(std::max(w / c.width, h / c.height), 0.95) << w << " x " << h;
     }
 }
 

@@ -77,4 +77,5 @@ slice layers-alone 2 1 "Ada" --color-layers 2 --layer-height $layer
 slice arc-on-disc 2 1 "IIIII" --plate circle --arc -40 --emboss 1
 slice keyring 2 1 "Key" --plate rounded --hole 4 --emboss 1
 slice stencil 1 0 "OBA8" --plate rounded --stencil --hole 5
+slice fitted 2 1 "Ada Lovelace" --plate rounded --emboss 1.5 --fit 60x20 --hole 4
 exit $failed

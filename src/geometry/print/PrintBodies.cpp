@@ -67,6 +67,27 @@ ContourSet holeOutline(double cx, double cy, double radius, double tolerance)
 
 }  // namespace
 
+ContourSet plateOutlineAround(double left, double bottom, double right, double top, const PrintLayout& layout)
+{
+    ContourSet hole;
+    if (layout.holeDiameter > 0.0) {
+        checkLength(layout.holeDiameter, "the hole's diameter", false);
+        const double radius = 0.5 * layout.holeDiameter;
+        const double wall = std::max(layout.margin, radius);
+        const double cx = snapToGrid(left - wall - radius), cy = snapToGrid(0.5 * (bottom + top));
+        // The plate takes in the hole with its wall all round.
+        left = std::min(left, cx - radius - wall);
+        bottom = std::min(bottom, cy - radius - wall);
+        top = std::max(top, cy + radius + wall);
+        hole = holeOutline(cx, cy, radius, layout.arcTolerance);
+    }
+    ContourSet plate =
+        plateOutline(layout.plate, left, bottom, right, top, layout.margin, layout.cornerRadius, layout.arcTolerance);
+    if (hole.contourCount() > 0)
+        plate = subtractOutline(plate, hole);
+    return plate;
+}
+
 const char* bodyName(BodyRole role)
 {
     switch (role) {
@@ -116,22 +137,7 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
 
     double left = 0, bottom = 0, right = 0, top = 0;
     bounds(letters, left, bottom, right, top);
-    ContourSet hole;
-    if (layout.holeDiameter > 0.0) {
-        checkLength(layout.holeDiameter, "the hole's diameter", false);
-        const double radius = 0.5 * layout.holeDiameter;
-        const double wall = std::max(layout.margin, radius);
-        const double cx = snapToGrid(left - wall - radius), cy = snapToGrid(0.5 * (bottom + top));
-        // The plate takes in the hole with its wall all round.
-        left = std::min(left, cx - radius - wall);
-        bottom = std::min(bottom, cy - radius - wall);
-        top = std::max(top, cy + radius + wall);
-        hole = holeOutline(cx, cy, radius, layout.arcTolerance);
-    }
-    ContourSet plate =
-        plateOutline(layout.plate, left, bottom, right, top, layout.margin, layout.cornerRadius, layout.arcTolerance);
-    if (hole.contourCount() > 0)
-        plate = subtractOutline(plate, hole);
+    const ContourSet plate = plateOutlineAround(left, bottom, right, top, layout);
     const float plateTop = level(layout.plateThickness);
 
     if (layout.stencil) {

@@ -56,6 +56,10 @@ struct PrintBody {
 // deep as the plate, a top layer as thick as the letters, no letters).
 std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate);
 
+// The plate buildPrintBodies puts under letters whose outline has these bounds (em), its hole
+// cut: what a print's footprint is, without building a solid.
+ContourSet plateOutlineAround(double left, double bottom, double right, double top, const PrintLayout& layout);
+
 // The name a body of this role gets in files.
 const char* bodyName(BodyRole role);
 

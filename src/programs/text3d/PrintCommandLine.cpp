@@ -4,6 +4,8 @@
 #include "export/ExportError.h"
 #include "programs/text3d/CommandLine.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <string>
 
@@ -22,6 +24,7 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"plate-thickness", "MM", "Plate thickness in millimetres (default 2)."},
     {"corner-radius", "MM", "Corner radius of a rounded plate in millimetres (default 3)."},
     {"hole", "MM", "A round through-hole of this diameter in the plate before the text (a keyring hole)."},
+    {"fit", "WxH", "Make the letters as large as lets the whole print, plate included, fit W by H millimetres."},
     {"plate-color", "COLOR", "Plate colour (default #303030)."},
     {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --depth)."},
     {"engrave", "MM", "Cut the letters this deep into the plate instead (less than its thickness)."},
@@ -97,6 +100,21 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
     p.bridgeMm = millimetres(parser, "bridge", p.bridgeMm);
     p.minStrokeMm = millimetres(parser, "min-stroke", 0.0);
     p.holeMm = millimetres(parser, "hole", 0.0);
+    if (parser.isSet(QStringLiteral("fit"))) {
+        const QString value = parser.value(QStringLiteral("fit"));
+        const QStringList sides = value.trimmed().toLower().split(QRegularExpression(QStringLiteral("\\s*[x\u00d7]\\s*")));
+        bool okWidth = false, okHeight = false;
+        if (sides.size() == 2) {
+            p.fitWidthMm = sides[0].toDouble(&okWidth);
+            p.fitHeightMm = sides[1].toDouble(&okHeight);
+        }
+        if (!okWidth || !okHeight || !(p.fitWidthMm > 0.0) || !(p.fitHeightMm > 0.0) ||
+            p.fitWidthMm > kMaxObjectSizeMm || p.fitHeightMm > kMaxObjectSizeMm)
+            throw UsageError("--fit: expected a box as WIDTHxHEIGHT in millimetres, each above 0 and up to " +
+                             std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " (60x20), got \"" + text(value) + "\"");
+        if (parser.isSet(QStringLiteral("height")))
+            throw UsageError("--fit chooses the letters' height: leave out --height");
+    }
     if (parser.isSet(QStringLiteral("hole")) && p.holeMm == 0.0)
         throw UsageError("--hole " + text(parser.value(QStringLiteral("hole"))) + ": a hole needs a diameter above 0");
     if (parser.isSet(QStringLiteral("arc"))) {
