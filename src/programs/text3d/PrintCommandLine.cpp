@@ -24,7 +24,7 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"plate-thickness", "MM", "Plate thickness in millimetres (default 2)."},
     {"corner-radius", "MM", "Corner radius of a rounded plate in millimetres (default 3)."},
     {"hole", "MM", "A round through-hole of this diameter in the plate before the text (a keyring hole)."},
-    {"fit", "WxH", "Make the letters as large as lets the whole print, plate included, fit W by H millimetres."},
+    {"fit", "WxH", "Letters as large as fit the whole print, plate included, within W by H millimetres."},
     {"plate-color", "COLOR", "Plate colour (default #303030)."},
     {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --depth)."},
     {"engrave", "MM", "Cut the letters this deep into the plate instead (less than its thickness)."},
