@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 namespace morvex {
 namespace {
 
@@ -182,6 +184,38 @@ TEST(PrintRequests, BatchNamesEndInAWord)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(test::directoryEntries(dir.path()),
               (QStringList{QStringLiteral("Hi.stl"), QStringLiteral("Karen_S.stl"), QStringLiteral("text.stl")}));
+}
+
+// A batch interrupted at any moment leaves no lock or staging file beside its outputs: only
+// whole files it had written. Interrupted at several moments, since what it is doing differs.
+TEST(PrintRequests, AnInterruptedBatchLeavesNoLockBehind)
+{
+    QByteArray names;
+    for (int i = 0; i < 300; ++i)
+        names += "Name " + QByteArray::number(i) + "\n";
+    for (const int afterMs : {150, 300, 500, 800}) {
+        SCOPED_TRACE(afterMs);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
+        process.start(QStringLiteral(MORVEX_TEXT3D_PATH),
+                      {QStringLiteral("--batch"), QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("{n}.stl"),
+                       QStringLiteral("--plate"), QStringLiteral("rect"), QStringLiteral("--jobs"), QStringLiteral("2")});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.write(names);
+        process.closeWriteChannel();
+        process.waitForFinished(afterMs);
+        if (process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(name.endsWith(QLatin1String(".stl")) && !name.startsWith(QLatin1Char('.'))) << name.toStdString();
+    }
 }
 
 // A corner radius far past the plate's size rounds it fully, like a capsule, and grows it no
