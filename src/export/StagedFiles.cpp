@@ -285,9 +285,20 @@ void StagedFiles::write(const QString& destination, const QByteArray& bytes)
     // Written with the system's calls, so that a failure says what the system said: a full
     // disk is "No space left on device", where QFile reports a short write as "Unknown error".
     const QByteArray name = QFile::encodeName(stage(destination));
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = -1;
+    int openError = 0;
+    {
+        // Made while a signal's abandonAllStagedFiles() cannot be emptying the staging
+        // directory, so that no file appears in it after and keeps it from being removed.
+        Registry& r = registry();
+        const std::lock_guard guard(r.mutex);
+        if (r.abandoned)
+            throw ExportError(cannotWrite(destination, "the program is ending"));
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        openError = errno;
+    }
     if (fd < 0)
-        throw ExportError(cannotWrite(destination, std::strerror(errno)));
+        throw ExportError(cannotWrite(destination, std::strerror(openError)));
     const char* at = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

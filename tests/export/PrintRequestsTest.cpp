@@ -112,6 +112,12 @@ std::vector<RequestCase> requestCases()
          "--fit 30x30: even with capitals 0.5 mm high the print needs"},
         {"fit_not_a_box", S{"--fit", "30"}, 2, "--fit: expected a box as WIDTHxHEIGHT"},
         {"fit_and_height", S{"--fit", "30x30", "--height", "5"}, 2, "--fit chooses the letters' height"},
+        // Thickening grows by what the thinnest stroke lacks, where growing joins the i's dot to
+        // its stem too, and says the width it made, not one measured across the joint.
+        {"min_stroke_grows_what_is_lacking", S{"--min-stroke", "3"}, 0,
+         "strokes thickened by 0.71 mm on each side (thinnest 3.01 mm, was 1.59 mm)"},
+        {"min_stroke_grows_more_when_more_is_asked", S{"--min-stroke", "4"}, 0,
+         "strokes thickened by 1.21 mm on each side (thinnest 4.01 mm, was 1.59 mm)"},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
     };
