@@ -11,7 +11,7 @@
 //     d.setBevelDepth(0.02);
 //     const morvex::TextSolid solid = morvex::buildText(d);      // or buildTextAsync(d)
 //     const morvex::TextMeshData& mesh = solid.mesh();          // upload as it is
-//     solid.save(QStringLiteral("hello.glb"));                  // STL, OBJ + MTL, glTF
+//     solid.save(QStringLiteral("hello.glb"));                  // STL, OBJ + MTL, glTF, 3MF
 //
 // Units and axes: lengths are in em (the font's height), x to the right, y up, the first base
 // line on y = 0 and further lines below it, the front faces toward +Z and the back at
@@ -202,7 +202,7 @@ struct GlyphInstance {
     int characterCount = 0;
 };
 
-// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf). A
+// How save() writes: the format comes from the path's extension (.stl, .obj, .glb, .gltf, .3mf). A
 // value, implicitly shared, like TextDescription; save() refuses a value outside the ranges below
 // with a TextError naming the field and the value.
 class MORVEX_TEXT_EXPORT TextFileOptions {

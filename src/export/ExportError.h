@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -18,5 +19,16 @@ class ExportFileError : public ExportError {
 public:
     using ExportError::ExportError;
 };
+
+// A number as messages quote it: the shortest form that reads back as the same double ("3",
+// "0.2", "1e+30"), never padded with zeros.
+inline std::string numberText(double value)
+{
+    char buffer[64];
+    const double size = value < 0.0 ? -value : value;
+    const auto format = size == 0.0 || (size >= 1e-6 && size < 1e15) ? std::chars_format::fixed : std::chars_format::general;
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
 
 }  // namespace morvex

@@ -32,14 +32,6 @@ std::string grouped(unsigned long long n)
     return digits;
 }
 
-QString faceNameOf(const QRawFont& face)
-{
-    const QString style = face.styleName();
-    if (style.isEmpty() || style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) == 0)
-        return face.familyName();
-    return face.familyName() + QLatin1Char(' ') + style;
-}
-
 // Triangles of one glyph's solid with `points` outline points in `contours` contours: both caps
 // (a fill has about as many triangles as points, and two more per hole), the walls (two per
 // outline edge) and each bevel step on the front and on the back (two per edge each).

@@ -95,9 +95,25 @@ MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty
     }
     summary.volume = volume6 / 6.0;
 
-    std::sort(uses.begin(), uses.end(), [](const EdgeUse& l, const EdgeUse& r) {
-        return l.a != r.a ? l.a < r.a : l.b < r.b;
-    });
+    // Grouped by the edge's low end in one counting pass (ends are welded indices, fewer than
+    // the vertices), then each vertex's few edges sorted by their high end: linear in the edges
+    // where a sort of all of them was most of a file's check.
+    {
+        std::vector<std::uint32_t> start(welded.size() + 1, 0);
+        for (const EdgeUse& use : uses)
+            ++start[use.a + 1];
+        for (std::size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        std::vector<EdgeUse> grouped(uses.size());
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const EdgeUse& use : uses)
+            grouped[next[use.a]++] = use;
+        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+            std::sort(grouped.begin() + start[v], grouped.begin() + start[v + 1],
+                      [](const EdgeUse& l, const EdgeUse& r) { return l.b < r.b; });
+        }
+        uses = std::move(grouped);
+    }
     for (std::size_t i = 0; i < uses.size();) {
         std::size_t j = i;
         int forward = 0;

@@ -1,6 +1,7 @@
 #include "export/PrintExport.h"
 
 #include "base/Limits.h"
+#include "export/CapitalHeight.h"
 #include "export/ExportError.h"
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
@@ -8,6 +9,7 @@
 #include "export/StagedFiles.h"
 #include "export/ThreeMfWriter.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/print/ArcLayout.h"
 #include "geometry/print/CapOutline.h"
 #include "geometry/print/PrintBodies.h"
@@ -19,8 +21,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <unordered_set>
+#include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 namespace morvex {
 namespace {
@@ -73,6 +79,51 @@ ThreeMfMetadata metadataFor(const TextShape& shape, const ResolvedFont& font)
     meta.copyright = names.copyright;
     meta.licence = names.licence;
     return meta;
+}
+
+// A length a message suggests: rounded up to a tenth of a millimetre.
+std::string tenthAbove(double mm)
+{
+    return numberText(std::ceil(mm * 10.0 + 1e-9) / 10.0);
+}
+
+// Refuses, in millimetres, an arc the letters cannot follow: letters that would reach the
+// circle's centre (or past it) and would merge there, or a line longer than its circle. Lines go
+// down: outside the circle the lowest line is the tightest, inside it the first.
+void checkArcFits(const TextGeometry& geometry, double radiusMm, double mmPerEm)
+{
+    const bool outside = radiusMm > 0.0;
+    const double radius = std::abs(radiusMm);
+    double lowestBaseline = 0.0;
+    for (const GlyphPlacement& placement : geometry.placements)
+        lowestBaseline = std::min(lowestBaseline, static_cast<double>(placement.dy));
+    const double reach =
+        (outside ? -static_cast<double>(geometry.boundsMin.y()) : static_cast<double>(geometry.boundsMax.y())) * mmPerEm;
+    const std::string asked = "--arc " + numberText(radiusMm) + ": ";
+    if (!(radius > reach))
+        throw ExportError(asked + "the letters reach " + text(millimetres(reach)) + " mm " +
+                          (outside ? "below the first base line" : "above the base line") +
+                          " toward the circle's centre, past a radius of " + numberText(radius) + " mm, where they would merge; give a radius over " +
+                          text(millimetres(reach)) + " mm (--arc " + (outside ? "" : "-") + tenthAbove(reach) + ")");
+    const double width = (static_cast<double>(geometry.boundsMax.x()) - geometry.boundsMin.x()) * mmPerEm;
+    const double tightest = outside ? radius + lowestBaseline * mmPerEm : radius;
+    if (width > 2.0 * std::numbers::pi * tightest) {
+        const double needed = width / (2.0 * std::numbers::pi) + (radius - tightest);
+        throw ExportError(asked + "the text is " + text(millimetres(width)) + " mm long, longer than the circle it follows (" +
+                          text(millimetres(2.0 * std::numbers::pi * tightest)) + " mm around); a radius of " +
+                          tenthAbove(needed) + " mm fits it");
+    }
+}
+
+// The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
+PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
+{
+    PrintLayout layout;
+    layout.plate = print.plate;
+    layout.margin = print.marginMm / mmPerEm;
+    layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
+    layout.holeDiameter = print.holeMm / mmPerEm;
+    return layout;
 }
 
 // Strokes are measured to a hundredth of a millimetre.
@@ -151,6 +202,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
+        if (print.arcRadiusMm != 0.0)
+            checkArcFits(geometry, print.arcRadiusMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
                                                       : frontCapOutline(mesh);
         if (print.minStrokeMm > 0.0) {
@@ -168,11 +221,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             result.thinnestStrokeMm = measuredStrokeMm(geometry, 0.0, mmPerEm);
         }
         step("shaping the print");
-        PrintLayout layout;
-        layout.plate = print.plate;
-        layout.margin = print.marginMm / mmPerEm;
+        PrintLayout layout = plateLayout(print, mmPerEm);
         layout.plateThickness = snapToLayers(print.plateThicknessMm, layer) / mmPerEm;
-        layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
         layout.relief = print.relief;
         layout.letterHeight = letters.extrusion;
         layout.engraveDepth = snapToLayers(print.engraveMm, layer) / mmPerEm;
@@ -249,6 +299,61 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     files.commit();
     result.files = paths;
     return result;
+}
+
+double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& options, double widthMm, double heightMm)
+{
+    const std::string asked = "--fit " + numberText(widthMm) + "x" + numberText(heightMm) + ": ";
+    if (!(widthMm > 0.0) || !(heightMm > 0.0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
+        throw ExportError(asked + "the box needs a width and a height above 0 mm");
+    const PrintOptions& print = options.print;
+    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0)
+        throw ExportError(asked + "a text on an arc or with thickened strokes changes shape with its size; "
+                                  "give --height instead");
+    const ResolvedFont font = resolvedFont(shape.font);
+    const double capEm = referenceHeightEm(font.rawFont).em;
+    if (!(capEm > 0.0))
+        throw ExportError(asked + "the face \"" + text(font.faceName) + "\" gives no height to scale by");
+    const TextGeometry geometry = buildTextGeometry(shape);
+    if (geometry.placements.empty() || !(geometry.boundsMax.x() > geometry.boundsMin.x()))
+        throw ExportError(asked + "nothing to draw");
+    const double left = geometry.boundsMin.x(), right = geometry.boundsMax.x();
+    const double bottom = geometry.boundsMin.y(), top = geometry.boundsMax.y();
+
+    // The print's footprint at a scale, in mm: the plate's outline, or the letters alone.
+    const auto footprint = [&](double mmPerEm) {
+        if (print.plate == PlateShape::None)
+            return std::pair{(right - left) * mmPerEm, (top - bottom) * mmPerEm};
+        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm));
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+        for (const Point2& p : plate.points) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return std::pair{(x1 - x0) * mmPerEm, (y1 - y0) * mmPerEm};
+    };
+    const auto fits = [&](double mmPerEm) {
+        const auto [w, h] = footprint(mmPerEm);
+        return w <= widthMm && h <= heightMm;
+    };
+    // The footprint grows with the scale; the smallest capitals a print is made with bound it below.
+    const double low = kMinFitCapHeightMm / capEm;
+    if (!fits(low)) {
+        const auto [w, h] = footprint(low);
+        throw ExportError(asked + "even with capitals " + numberText(kMinFitCapHeightMm) + " mm high the print needs " +
+                          text(millimetres(w)) + " x " + text(millimetres(h)) + " mm (the plate's margins" +
+                          (print.holeMm > 0.0 ? " and hole" : "") + " do not shrink)");
+    }
+    double lo = low, hi = std::min(widthMm / (right - left), heightMm / (top - bottom));
+    if (fits(hi))
+        lo = hi;
+    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+        const double middle = 0.5 * (lo + hi);
+        (fits(middle) ? lo : hi) = middle;
+    }
+    return lo * capEm;
 }
 
 }  // namespace morvex

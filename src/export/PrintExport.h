@@ -23,4 +23,13 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
 // large to measure.
 double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double millimetresPerEm);
 
+// The capital height (mm) at which the whole print, plate, margins and hole included, is as
+// large as fits `widthMm` by `heightMm`: the footprint's outline at each scale, without building
+// a solid. Throws ExportError when even the smallest letters do not fit (the plate's margins and
+// hole do not shrink), or for an arc or thickened strokes, whose shape changes with the size.
+double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& options, double widthMm, double heightMm);
+
+// Capitals no smaller than this are tried when fitting a box.
+inline constexpr double kMinFitCapHeightMm = 0.5;
+
 }  // namespace morvex

@@ -15,8 +15,8 @@ namespace {
 void checkLength(double value, const char* name, double low, double high)
 {
     if (!std::isfinite(value) || value < low || value > high)
-        throw ExportError(std::string(name) + ": " + std::to_string(value) + " mm is out of range " +
-                          std::to_string(low) + ".." + std::to_string(high) + " mm");
+        throw ExportError(std::string(name) + ": " + numberText(value) + " mm is out of range " + numberText(low) +
+                          ".." + numberText(high) + " mm");
 }
 
 }  // namespace
@@ -70,6 +70,11 @@ void checkPrintOptions(const PrintOptions& o)
         checkLength(o.plateThicknessMm, "--plate-thickness", kMinPrintLengthMm, kMaxObjectSizeMm);
         checkLength(o.cornerRadiusMm, "--corner-radius", 0.0, kMaxObjectSizeMm);
     }
+    if (o.holeMm != 0.0) {
+        if (!plate)
+            throw ExportError("--hole goes through a plate: give --plate too");
+        checkLength(o.holeMm, "--hole", kMinPrintLengthMm, kMaxObjectSizeMm);
+    }
     if (o.stencil && !plate)
         throw ExportError("--stencil cuts the letters through a plate: give --plate too");
     if (o.stencil)
@@ -80,9 +85,14 @@ void checkPrintOptions(const PrintOptions& o)
         checkLength(o.engraveMm, "--engrave", kMinPrintLengthMm, kMaxObjectSizeMm);
         const double depth = snapToLayers(o.engraveMm, o.layerHeightMm);
         const double thickness = snapToLayers(o.plateThicknessMm, o.layerHeightMm);
-        if (!(depth < thickness))
-            throw ExportError("--engrave " + std::to_string(depth) + " mm must be less than the plate's thickness (" +
-                              std::to_string(thickness) + " mm)");
+        if (!(depth < thickness)) {
+            const auto layers = [&](double given, double snapped) {
+                return numberText(given) + " mm" +
+                       (snapped != given ? " (" + numberText(snapped) + " mm in whole layers)" : std::string());
+            };
+            throw ExportError("--engrave " + layers(o.engraveMm, depth) + " must be less than the plate's thickness, " +
+                              layers(o.plateThicknessMm, thickness));
+        }
     }
     if (o.embossMm != 0.0)
         checkLength(o.embossMm, "--emboss", kMinPrintLengthMm, kMaxObjectSizeMm);
@@ -95,7 +105,7 @@ void checkPrintOptions(const PrintOptions& o)
         throw ExportError("--color-layers colours the top of standing letters; engraved or stencilled letters have none");
     if (o.arcRadiusMm != 0.0 && (!std::isfinite(o.arcRadiusMm) || std::abs(o.arcRadiusMm) < kMinPrintLengthMm ||
                                  std::abs(o.arcRadiusMm) > kMaxObjectSizeMm))
-        throw ExportError("--arc: " + std::to_string(o.arcRadiusMm) + " mm is out of range (a radius up to " +
+        throw ExportError("--arc: " + numberText(o.arcRadiusMm) + " mm is out of range (a radius up to " +
                           std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " mm, negative for inside the circle)");
     if (o.minStrokeMm != 0.0)
         checkLength(o.minStrokeMm, "--min-stroke", kMinPrintLengthMm, kMaxStrokeMm);

@@ -29,6 +29,9 @@ struct PrintOptions {
     bool split = false;             // each body as its own STL: NAME-text.stl, NAME-plate.stl, ...
     double minStrokeMm = 0.0;       // thicken strokes thinner than this; 0: measure only
     double arcRadiusMm = 0.0;       // lay the lines along a circle (negative: inside it); 0: straight
+    double holeMm = 0.0;            // a round through-hole in the plate before the text; 0: none
+    double fitWidthMm = 0.0;        // the capital height chosen so the whole print fits this box
+    double fitHeightMm = 0.0;       // (fittedCapHeightMm); 0: the height as given
 
     // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an arc).
     bool shapesLetters() const

@@ -44,7 +44,7 @@ std::string cannotWrite(const QString& path, const std::string& cause)
 struct Registry {
     std::mutex mutex;
     std::map<const StagedFiles*, QString> staging;
-    std::set<QString> heldLocks;
+    std::multiset<QString> heldLocks;  // made by this process and not yet removed
     bool abandoned = false;
 };
 
@@ -99,40 +99,75 @@ void syncPath(const QString& path, const QString& named, bool directory)
 }
 
 // An exclusive flock on ".<name>.lock" beside the destination, held while a set of files is
-// renamed into place and removed after. The file is checked to be the one at the path once
-// locked: an earlier holder may have removed it between our open and our lock.
+// renamed into place and removed after. The file is made while the registry knows of it, so that
+// a signal's abandonAllStagedFiles() removes it whenever the program ends. It is checked to be
+// the one at the path once locked: an earlier holder may have removed it between our open and
+// our lock.
 class CommitLock {
 public:
     explicit CommitLock(const QString& path) : m_path(path)
     {
+        Registry& r = registry();
         for (;;) {
-            m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (m_fd < 0)
-                throw ExportFileError("cannot lock \"" + text(path) + "\": " + std::strerror(errno));
+            bool made = false;
+            {
+                const std::lock_guard guard(r.mutex);
+                if (r.abandoned)
+                    throw ExportFileError("cannot lock \"" + text(path) + "\": the program is ending");
+                // Made here, it is known before it exists; another's is known once we hold it.
+                m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                if (m_fd >= 0) {
+                    made = true;
+                    r.heldLocks.insert(path);
+                } else if (errno == EEXIST) {
+                    m_fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+                    if (m_fd < 0 && errno == ENOENT)
+                        continue;  // removed by its holder since: make it again
+                }
+                if (m_fd < 0)
+                    throw ExportFileError("cannot lock \"" + text(path) + "\": " + std::strerror(errno));
+            }
             while (::flock(m_fd, LOCK_EX) != 0) {
                 if (errno != EINTR) {
                     const int error = errno;
-                    ::close(m_fd);
+                    release(made);
                     throw ExportFileError("cannot lock \"" + text(path) + "\": " + std::strerror(error));
                 }
             }
             struct stat held {}, named {};
             if (::fstat(m_fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                if (!made) {
+                    const std::lock_guard guard(r.mutex);
+                    r.heldLocks.insert(path);
+                }
                 return;
-            ::close(m_fd);
+            }
+            release(made);
         }
     }
     ~CommitLock()
     {
         // Removed while still held, so that no one locks a file that is no longer at the path.
         ::unlink(native(m_path).constData());
-        ::close(m_fd);
+        release(true);
     }
     CommitLock(const CommitLock&) = delete;
     CommitLock& operator=(const CommitLock&) = delete;
 
 private:
+    // Closes the file, and forgets it when it was registered.
+    void release(bool registered)
+    {
+        Registry& r = registry();
+        const std::lock_guard guard(r.mutex);
+        ::close(m_fd);
+        m_fd = -1;
+        const auto it = registered ? r.heldLocks.find(m_path) : r.heldLocks.end();
+        if (it != r.heldLocks.end())
+            r.heldLocks.erase(it);
+    }
+
     QString m_path;
     int m_fd = -1;
 };
@@ -246,20 +281,46 @@ QString StagedFiles::stage(const QString& destination, const QString& stagedName
 
 void StagedFiles::write(const QString& destination, const QByteArray& bytes)
 {
-    QFile file(stage(destination));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw ExportFileError(cannotWrite(destination, text(file.errorString())));
+    // Written with the system's calls, so that a failure says what the system said: a full
+    // disk is "No space left on device", where QFile reports a short write as "Unknown error".
+    const QByteArray name = QFile::encodeName(stage(destination));
+    int fd = -1;
+    int openError = 0;
+    {
+        // Made while a signal's abandonAllStagedFiles() cannot be emptying the staging
+        // directory, so that no file appears in it after and keeps it from being removed.
+        Registry& r = registry();
+        const std::lock_guard guard(r.mutex);
+        if (r.abandoned)
+            throw ExportFileError(cannotWrite(destination, "the program is ending"));
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        openError = errno;
+    }
+    if (fd < 0)
+        throw ExportFileError(cannotWrite(destination, std::strerror(openError)));
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A write that takes nothing without an error is a full device.
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw ExportFileError(cannotWrite(destination, std::strerror(error)));
+        }
+        at += written;
+        left -= written;
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        throw ExportFileError(cannotWrite(destination, std::strerror(errno)));
 }
 
 void StagedFiles::commit()
 {
     if (m_committed)
-        throw ExportError("the files for \"" + text(m_directory) + "\" were already committed");
+        throw ExportFileError("the files for \"" + text(m_directory) + "\" were already committed");
     if (m_entries.empty())
         return;
     for (const Entry& entry : m_entries) {
@@ -275,21 +336,16 @@ void StagedFiles::commit()
     const QFileInfo main(m_entries.front().destination);
     const QString lockPath = QDir(m_directory).filePath(QLatin1Char('.') + main.fileName() + QStringLiteral(".lock"));
     const CommitLock lock(lockPath);
-    Registry& r = registry();
-    const std::lock_guard guard(r.mutex);
-    if (r.abandoned)
-        throw ExportFileError(cannotWrite(main.filePath(), "the program is ending"));
-    r.heldLocks.insert(lockPath);
-    try {
+    {
+        Registry& r = registry();
+        const std::lock_guard guard(r.mutex);
+        if (r.abandoned)
+            throw ExportFileError(cannotWrite(main.filePath(), "the program is ending"));
         // Checked again under the lock: a file may have appeared, or changed kind, since.
         for (const Entry& entry : m_entries)
             checkReplaceable(entry.destination, m_overwrite);
         placeAll();
-    } catch (...) {
-        r.heldLocks.erase(lockPath);
-        throw;
     }
-    r.heldLocks.erase(lockPath);
     syncPath(m_directory, main.filePath(), true);
     m_committed = true;
 }

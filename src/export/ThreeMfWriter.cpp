@@ -7,7 +7,9 @@
 #include <QXmlStreamWriter>
 
 #include <array>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -89,42 +91,46 @@ void weld(const TextMesh& mesh, std::vector<MODELMESHVERTEX>& vertices, std::vec
             {remap[mesh.indices[t]], remap[mesh.indices[t + 1]], remap[mesh.indices[t + 2]]}});
 }
 
-QByteArray prusaModelConfig(const std::vector<DWORD>& objectIds, const std::vector<FileBody>& bodies,
-                            const std::vector<std::size_t>& triangleCounts)
+// The file's one object with a volume per body, each a run of the object's triangles: what
+// PrusaSlicer reads to make one object of parts. (It reads each mesh object a components object
+// refers to as an object of its own, dropped to the bed apart from the others.)
+QByteArray prusaModelConfig(DWORD objectId, const QString& objectName, const std::vector<FileBody>& bodies,
+                            const std::vector<std::size_t>& firstTriangles, std::size_t triangleCount)
 {
     QByteArray xml;
     QXmlStreamWriter w(&xml);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("config"));
+    auto meta = [&](const char* type, const char* key, const QString& value) {
+        w.writeEmptyElement(QStringLiteral("metadata"));
+        w.writeAttribute(QStringLiteral("type"), QLatin1String(type));
+        w.writeAttribute(QStringLiteral("key"), QLatin1String(key));
+        w.writeAttribute(QStringLiteral("value"), value);
+    };
+    w.writeStartElement(QStringLiteral("object"));
+    w.writeAttribute(QStringLiteral("id"), QString::number(objectId));
+    w.writeAttribute(QStringLiteral("instances_count"), QStringLiteral("1"));
+    meta("object", "name", objectName);
+    meta("object", "extruder", QStringLiteral("1"));
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const QString extruder = QString::number(i + 1);
-        auto meta = [&](const char* type, const char* key, const QString& value) {
-            w.writeEmptyElement(QStringLiteral("metadata"));
-            w.writeAttribute(QStringLiteral("type"), QLatin1String(type));
-            w.writeAttribute(QStringLiteral("key"), QLatin1String(key));
-            w.writeAttribute(QStringLiteral("value"), value);
-        };
-        w.writeStartElement(QStringLiteral("object"));
-        w.writeAttribute(QStringLiteral("id"), QString::number(objectIds[i]));
-        w.writeAttribute(QStringLiteral("instances_count"), QStringLiteral("1"));
-        meta("object", "name", bodies[i].name);
-        meta("object", "extruder", extruder);
+        const std::size_t last = (i + 1 < bodies.size() ? firstTriangles[i + 1] : triangleCount) - 1;
         w.writeStartElement(QStringLiteral("volume"));
-        w.writeAttribute(QStringLiteral("firstid"), QStringLiteral("0"));
-        w.writeAttribute(QStringLiteral("lastid"), QString::number(triangleCounts[i] - 1));
+        w.writeAttribute(QStringLiteral("firstid"), QString::number(firstTriangles[i]));
+        w.writeAttribute(QStringLiteral("lastid"), QString::number(last));
         meta("volume", "name", bodies[i].name);
-        meta("volume", "extruder", extruder);
-        w.writeEndElement();
+        meta("volume", "volume_type", QStringLiteral("ModelPart"));
+        meta("volume", "extruder", QString::number(i + 1));
         w.writeEndElement();
     }
+    w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
     return xml;
 }
 
-QByteArray bambuModelSettings(DWORD groupId, const QString& groupName, const std::vector<DWORD>& objectIds,
-                              const std::vector<FileBody>& bodies)
+// The same object for Bambu Studio and OrcaSlicer: its name, and its mesh as its one part.
+QByteArray bambuModelSettings(DWORD objectId, const QString& objectName)
 {
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -137,17 +143,14 @@ QByteArray bambuModelSettings(DWORD groupId, const QString& groupName, const std
         w.writeAttribute(QStringLiteral("value"), value);
     };
     w.writeStartElement(QStringLiteral("object"));
-    w.writeAttribute(QStringLiteral("id"), QString::number(groupId));
-    meta("name", groupName);
+    w.writeAttribute(QStringLiteral("id"), QString::number(objectId));
+    meta("name", objectName);
     meta("extruder", QStringLiteral("1"));
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        w.writeStartElement(QStringLiteral("part"));
-        w.writeAttribute(QStringLiteral("id"), QString::number(objectIds[i]));
-        w.writeAttribute(QStringLiteral("subtype"), QStringLiteral("normal_part"));
-        meta("name", bodies[i].name);
-        meta("extruder", QString::number(i + 1));
-        w.writeEndElement();
-    }
+    w.writeStartElement(QStringLiteral("part"));
+    w.writeAttribute(QStringLiteral("id"), QString::number(objectId));
+    w.writeAttribute(QStringLiteral("subtype"), QStringLiteral("normal_part"));
+    meta("name", objectName);
+    w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
@@ -190,11 +193,13 @@ QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetad
     DWORD materialGroupId = 0;
     check(lib3mf_resource_getresourceid(materials.get(), &materialGroupId), materials.get(), "reading an id");
 
-    std::vector<DWORD> objectIds;
-    std::vector<std::size_t> triangleCounts;
-    std::vector<Handle> objects(bodies.size());
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const FileBody& body = bodies[i];
+    // Every body in one mesh object, each welded on its own (bodies that touch share no vertex)
+    // and coloured triangle by triangle, so that every reader keeps them where they were placed.
+    std::vector<MODELMESHVERTEX> vertices;
+    std::vector<MODELMESHTRIANGLE> triangles;
+    std::vector<std::size_t> firstTriangles;
+    std::vector<DWORD> materialIndices;
+    for (const FileBody& body : bodies) {
         const std::string name = utf8(body.name);
         DWORD materialIndex = 0;
         check(lib3mf_basematerial_addmaterialutf8(materials.get(), name.c_str(), static_cast<BYTE>(body.colour.red()),
@@ -207,41 +212,43 @@ QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetad
                                                       static_cast<BYTE>(body.colour.green()),
                                                       static_cast<BYTE>(body.colour.blue()), 255),
               materials.get(), "setting a material's colour");
-
-        std::vector<MODELMESHVERTEX> vertices;
-        std::vector<MODELMESHTRIANGLE> triangles;
+        materialIndices.push_back(materialIndex);
+        firstTriangles.push_back(triangles.size());
         weld(body.mesh, vertices, triangles);
-        check(lib3mf_model_addmeshobject(m, objects[i].out()), m, "adding a mesh");
-        PLib3MFModelMeshObject* mesh = objects[i].get();
-        check(lib3mf_object_setnameutf8(mesh, name.c_str()), mesh, "naming a mesh");
-        check(lib3mf_meshobject_setgeometry(mesh, vertices.data(), static_cast<DWORD>(vertices.size()),
-                                            triangles.data(), static_cast<DWORD>(triangles.size())),
-              mesh, "setting a mesh's triangles");
-        Handle properties;
-        check(lib3mf_object_createdefaultpropertyhandler(mesh, properties.out()), mesh, "colouring a mesh");
-        check(lib3mf_defaultpropertyhandler_setbasematerial(properties.get(), materialGroupId, materialIndex),
-              properties.get(), "colouring a mesh");
-        DWORD id = 0;
-        check(lib3mf_resource_getresourceid(mesh, &id), mesh, "reading an id");
-        objectIds.push_back(id);
-        triangleCounts.push_back(triangles.size());
     }
+    if (vertices.size() > std::numeric_limits<DWORD>::max() || triangles.size() > std::numeric_limits<DWORD>::max())
+        throw ExportError("3MF: " + std::to_string(triangles.size()) + " triangles do not fit in one object");
 
-    // One build item: the bodies stay together, as placed.
-    Handle group;
-    check(lib3mf_model_addcomponentsobject(m, group.out()), m, "adding the print");
-    const std::string groupName =
+    const std::string objectName =
         utf8(metadata.title.isEmpty() ? QStringLiteral("text") : xmlCharacters(metadata.title.left(200)));
-    check(lib3mf_object_setnameutf8(group.get(), groupName.c_str()), group.get(), "naming the print");
-    for (const Handle& object : objects) {
-        Handle component;
-        check(lib3mf_componentsobject_addcomponent(group.get(), object.get(), nullptr, component.out()), group.get(),
-              "adding a body");
+    Handle object;
+    check(lib3mf_model_addmeshobject(m, object.out()), m, "adding the mesh");
+    PLib3MFModelMeshObject* mesh = object.get();
+    check(lib3mf_object_setnameutf8(mesh, objectName.c_str()), mesh, "naming the mesh");
+    check(lib3mf_meshobject_setgeometry(mesh, vertices.data(), static_cast<DWORD>(vertices.size()), triangles.data(),
+                                        static_cast<DWORD>(triangles.size())),
+          mesh, "setting the mesh's triangles");
+    Handle objectProperty;
+    check(lib3mf_object_createdefaultpropertyhandler(mesh, objectProperty.out()), mesh, "colouring the mesh");
+    check(lib3mf_defaultpropertyhandler_setbasematerial(objectProperty.get(), materialGroupId, materialIndices.front()),
+          objectProperty.get(), "colouring the mesh");
+    {
+        std::vector<ModelResourceID> groups(triangles.size(), materialGroupId);
+        std::vector<DWORD> indices(triangles.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const std::size_t end = i + 1 < bodies.size() ? firstTriangles[i + 1] : triangles.size();
+            std::fill(indices.begin() + static_cast<std::ptrdiff_t>(firstTriangles[i]),
+                      indices.begin() + static_cast<std::ptrdiff_t>(end), materialIndices[i]);
+        }
+        Handle triangleProperties;
+        check(lib3mf_meshobject_createpropertyhandler(mesh, triangleProperties.out()), mesh, "colouring the bodies");
+        check(lib3mf_propertyhandler_setbasematerialarray(triangleProperties.get(), groups.data(), indices.data()),
+              triangleProperties.get(), "colouring the bodies");
     }
-    DWORD groupId = 0;
-    check(lib3mf_resource_getresourceid(group.get(), &groupId), group.get(), "reading an id");
+    DWORD objectId = 0;
+    check(lib3mf_resource_getresourceid(mesh, &objectId), mesh, "reading an id");
     Handle item;
-    check(lib3mf_model_addbuilditem(m, group.get(), nullptr, item.out()), m, "adding the build item");
+    check(lib3mf_model_addbuilditem(m, mesh, nullptr, item.out()), m, "adding the build item");
 
     addMetadata(m, "Title", metadata.title);
     addMetadata(m, "Application", metadata.application);
@@ -252,9 +259,9 @@ QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetad
 
     check(lib3mf_model_addcustomcontenttypeutf8(m, "config", "text/xml"), m, "adding a content type");
     attach(m, "/Metadata/Slic3r_PE_model.config", "http://schemas.slic3r.org/3mf/2017/06/model-config",
-           prusaModelConfig(objectIds, bodies, triangleCounts));
+           prusaModelConfig(objectId, QString::fromStdString(objectName), bodies, firstTriangles, triangles.size()));
     attach(m, "/Metadata/model_settings.config", "http://schemas.bambulab.com/package/2021/model-settings",
-           bambuModelSettings(groupId, QString::fromStdString(groupName), objectIds, bodies));
+           bambuModelSettings(objectId, QString::fromStdString(objectName)));
 
     Handle writer;
     check(lib3mf_model_querywriter(m, "3mf", writer.out()), m, "making the writer");

@@ -29,13 +29,15 @@ struct ThreeMfMetadata {
     QString licence;
 };
 
-// A 3MF package in millimetres: one mesh object per body (positions welded, so each is an
-// indexed 2-manifold mesh), named after it and coloured through a base-material group whose
-// entries carry the body names and display colours; one components object holding them all
-// (named after the title) as the single build item; core metadata (Title, Application,
-// Copyright, LicenseTerms, Description naming the font). Beside the model, the per-object
-// filament settings PrusaSlicer (Metadata/Slic3r_PE_model.config) and Bambu Studio / OrcaSlicer
-// (Metadata/model_settings.config) read: body k gets extruder k + 1. Throws ExportError when
+// A 3MF package in millimetres holding the print as one object, the single build item, named
+// after the title: one mesh with every body's triangles in turn (each body welded on its own, so
+// it is an indexed 2-manifold shell, and bodies that touch share no vertex), each triangle
+// coloured through a base-material group whose entries carry the body names and display colours.
+// Core metadata (Title, Application, Copyright, LicenseTerms, Description naming the font).
+// Beside the model, what slicers read to make that object of parts: PrusaSlicer's
+// Metadata/Slic3r_PE_model.config gives each body's run of triangles as a named volume, body k
+// on extruder k + 1; Bambu Studio's and OrcaSlicer's Metadata/model_settings.config names the
+// object. Moved, arranged or dropped to the bed, the bodies go together. Throws ExportError when
 // lib3mf refuses the model.
 QByteArray encodeThreeMf(const std::vector<FileBody>& bodies, const ThreeMfMetadata& metadata);
 

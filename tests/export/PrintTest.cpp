@@ -226,6 +226,37 @@ const ThreeMfBody* bodyNamed(const ThreeMf& file, const char* name)
     return nullptr;
 }
 
+// A volume of PrusaSlicer's model config: a run of its object's triangles.
+struct SlicerVolume {
+    std::size_t first = 0, last = 0;
+    QString name;
+    int extruder = 0;
+};
+
+std::vector<SlicerVolume> prusaVolumes(const QByteArray& config)
+{
+    std::vector<SlicerVolume> volumes;
+    QXmlStreamReader xml(config);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("volume")) {
+            volumes.push_back({xml.attributes().value(QLatin1String("firstid")).toULongLong(),
+                               xml.attributes().value(QLatin1String("lastid")).toULongLong(), {}, 0});
+        } else if (xml.name() == QLatin1String("metadata") && !volumes.empty() &&
+                   xml.attributes().value(QLatin1String("type")) == QLatin1String("volume")) {
+            const auto key = xml.attributes().value(QLatin1String("key"));
+            const QString value = xml.attributes().value(QLatin1String("value")).toString();
+            if (key == QLatin1String("name"))
+                volumes.back().name = value;
+            else if (key == QLatin1String("extruder"))
+                volumes.back().extruder = value.toInt();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return volumes;
+}
+
 struct PrintCase {
     const char* name;
     QString text;
@@ -332,6 +363,20 @@ std::vector<PrintCase> printCases()
              EXPECT_EQ(connectedPieces(f.bodies[0].mesh), 1);
              EXPECT_EQ(upFacingLevels(f.bodies[0].mesh).size(), 1u);
          }},
+        // Many loose counters, bridged together round by round, and the counter of an "a"
+        // inside the "@": the bridge out of it lands on the loose ring around it first.
+        {"stencil_of_many_counters_is_one_piece",
+         QStringLiteral("O8O8O8\n@B@Q@A"),
+         [](PrintOptions& p) {
+             p.plate = PlateShape::Rectangle;
+             p.stencil = true;
+             p.bridgeMm = 0.8;
+         },
+         {"plate"},
+         [](const ThreeMf& f) {
+             EXPECT_EQ(connectedPieces(f.bodies[0].mesh), 1);
+             EXPECT_EQ(upFacingLevels(f.bodies[0].mesh).size(), 1u);
+         }},
         {"color_layers_snapped_to_layers",
          QStringLiteral("Hi"),
          [](PrintOptions& p) {
@@ -392,8 +437,12 @@ TEST_P(PrintLayoutTest, EveryBodyIsASolidAndTheLayoutKeepsItsPromise)
     ASSERT_TRUE(file.read) << file.error.toStdString();
     EXPECT_TRUE(file.millimetres);
     ASSERT_EQ(file.bodies.size(), c.bodies.size());
-    EXPECT_EQ(file.componentsObjects, 1);
+    // One object of parts: a slicer moves and drops the bodies together.
+    EXPECT_EQ(file.meshObjects, 1);
+    EXPECT_EQ(file.componentsObjects, 0);
     EXPECT_EQ(file.buildItems, 1);
+    const std::vector<SlicerVolume> volumes = prusaVolumes(file.prusaConfig);
+    ASSERT_EQ(volumes.size(), c.bodies.size()) << file.prusaConfig.toStdString();
     std::size_t triangles = 0;
     for (std::size_t i = 0; i < c.bodies.size(); ++i) {
         const ThreeMfBody& body = file.bodies[i];
@@ -404,6 +453,11 @@ TEST_P(PrintLayoutTest, EveryBodyIsASolidAndTheLayoutKeepsItsPromise)
         EXPECT_TRUE(test::isClosedManifold(body.mesh));
         EXPECT_TRUE(test::noDegenerateTriangles(body.mesh));
         EXPECT_GT(test::signedVolume(body.mesh), 0.0);
+        // PrusaSlicer's volume for the body is exactly its triangles, on the next extruder.
+        EXPECT_EQ(volumes[i].name, body.name);
+        EXPECT_EQ(volumes[i].first, body.firstTriangle);
+        EXPECT_EQ(volumes[i].last, body.firstTriangle + body.mesh.indices.size() / 3 - 1);
+        EXPECT_EQ(volumes[i].extruder, static_cast<int>(i) + 1);
         triangles += body.mesh.indices.size() / 3;
     }
     EXPECT_EQ(triangles, result.summary.triangles);
@@ -578,6 +632,48 @@ TEST(PrintFiles, OneSolidPerFileInEveryFormat)
             EXPECT_TRUE(test::isWatertight(read.corners));
         }
     }
+}
+
+// The STL files --split writes share the 3MF's origin: loaded together they stand where the
+// one 3MF object's parts stand, the letters on the plate's top.
+TEST(PrintFiles, SplitFilesShareTheOriginOfTheWholePrint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TextExportOptions options;
+    options.print.plate = PlateShape::Rounded;
+    options.print.embossMm = 1.5;
+    options.print.colorLayers = 2;
+    options.print.layerHeightMm = 0.25;
+    options.format = ExportFormat::ThreeMf;
+    const QString whole = dir.filePath(QStringLiteral("whole.3mf"));
+    exportText(latoShape(QStringLiteral("Ada\nLovelace")), options, whole);
+    const ThreeMf file = test::readThreeMf(whole);
+    ASSERT_TRUE(file.read) << file.error.toStdString();
+    ASSERT_EQ(file.bodies.size(), 3u);
+
+    options.format = ExportFormat::Stl;
+    options.print.split = true;
+    const TextExportResult split = exportText(latoShape(QStringLiteral("Ada\nLovelace")), options,
+                                              dir.filePath(QStringLiteral("part.stl")));
+    ASSERT_EQ(split.files.size(), 3);
+    for (const ThreeMfBody& body : file.bodies) {
+        SCOPED_TRACE(body.name.toStdString());
+        QVector3D lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+        for (const MeshVertex& v : body.mesh.vertices) {
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = std::min(lo[axis], v.position[axis]);
+                hi[axis] = std::max(hi[axis], v.position[axis]);
+            }
+        }
+        const test::ReadBack read =
+            test::readWithAssimp(dir.filePath(QStringLiteral("part-%1.stl").arg(body.name)));
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(read.boundsMin[axis], lo[axis], 1e-4f) << "axis " << axis;
+            EXPECT_NEAR(read.boundsMax[axis], hi[axis], 1e-4f) << "axis " << axis;
+        }
+    }
+    EXPECT_NEAR(minZ(bodyNamed(file, "text")->mesh), maxZ(bodyNamed(file, "plate")->mesh), kTolerance);
 }
 
 // Values no print can be made of: a clear error, and nothing written.

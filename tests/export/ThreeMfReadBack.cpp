@@ -2,6 +2,9 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
+#include <map>
+#include <utility>
+
 namespace morvex::test {
 namespace {
 
@@ -77,6 +80,8 @@ ThreeMf readThreeMf(const QString& path)
     lib3mf_model_getunit(m, &unit);
     file.millimetres = unit == MODELUNIT_MILLIMETER;
 
+    // Each mesh object's triangles, split into bodies by their base material (one body per
+    // material, in the order the triangles first use it), each body's vertices its own.
     Ref meshes;
     lib3mf_model_getmeshobjects(m, meshes.out());
     BOOL more = false;
@@ -84,8 +89,9 @@ ThreeMf readThreeMf(const QString& path)
         Ref resource;
         lib3mf_resourceiterator_getcurrent(meshes.get(), resource.out());
         PLib3MFModelMeshObject* mesh = resource.get();
-        ThreeMfBody body;
-        body.name = utf8String([&](LPSTR b, ULONG n, ULONG* need) { return lib3mf_object_getnameutf8(mesh, b, n, need); });
+        ++file.meshObjects;
+        file.objectNames.push_back(
+            utf8String([&](LPSTR b, ULONG n, ULONG* need) { return lib3mf_object_getnameutf8(mesh, b, n, need); }));
         DWORD vertexCount = 0, triangleCount = 0;
         lib3mf_meshobject_getvertexcount(mesh, &vertexCount);
         lib3mf_meshobject_gettrianglecount(mesh, &triangleCount);
@@ -94,28 +100,48 @@ ThreeMf readThreeMf(const QString& path)
         DWORD got = 0;
         lib3mf_meshobject_getvertices(mesh, vertices.data(), vertexCount, &got);
         lib3mf_meshobject_gettriangleindices(mesh, triangles.data(), triangleCount, &got);
-        for (const MODELMESHVERTEX& v : vertices)
-            body.mesh.vertices.push_back({QVector3D(v.m_fPosition[0], v.m_fPosition[1], v.m_fPosition[2]), {}});
-        for (const MODELMESHTRIANGLE& t : triangles) {
-            for (const DWORD i : t.m_nIndices)
-                body.mesh.indices.push_back(i);
-        }
         BOOL manifold = false;
         lib3mf_meshobject_ismanifoldandoriented(mesh, &manifold);
-        body.manifoldAndOriented = manifold;
 
+        std::vector<DWORD> groupIds(triangleCount, 0), materialIndices(triangleCount, 0);
         Ref properties;
-        if (lib3mf_object_createdefaultpropertyhandler(mesh, properties.out()) == LIB3MF_OK) {
-            DWORD group = 0, index = 0;
-            Ref materials;
-            if (lib3mf_defaultpropertyhandler_getbasematerial(properties.get(), &group, &index) == LIB3MF_OK &&
-                lib3mf_model_getbasematerialbyid(m, group, materials.out()) == LIB3MF_OK) {
-                BYTE r = 0, g = 0, b = 0, a = 0;
-                if (lib3mf_basematerial_getdisplaycolor(materials.get(), index, &r, &g, &b, &a) == LIB3MF_OK)
-                    body.colour = QColor(r, g, b, a);
+        if (lib3mf_meshobject_createpropertyhandler(mesh, properties.out()) == LIB3MF_OK)
+            lib3mf_propertyhandler_getbasematerialarray(properties.get(), groupIds.data(), materialIndices.data());
+
+        std::map<std::pair<DWORD, DWORD>, std::size_t> bodyOf;
+        std::vector<std::map<DWORD, std::uint32_t>> vertexMaps;
+        const std::size_t firstBody = file.bodies.size();
+        for (DWORD t = 0; t < triangleCount; ++t) {
+            const auto key = std::make_pair(groupIds[t], materialIndices[t]);
+            auto [it, added] = bodyOf.try_emplace(key, file.bodies.size());
+            if (added) {
+                ThreeMfBody body;
+                body.manifoldAndOriented = manifold;
+                body.firstTriangle = t;
+                Ref materials;
+                if (key.first != 0 && lib3mf_model_getbasematerialbyid(m, key.first, materials.out()) == LIB3MF_OK) {
+                    BYTE r = 0, g = 0, b = 0, a = 0;
+                    if (lib3mf_basematerial_getdisplaycolor(materials.get(), key.second, &r, &g, &b, &a) == LIB3MF_OK)
+                        body.colour = QColor(r, g, b, a);
+                    body.materialName = utf8String([&](LPSTR buf, ULONG n, ULONG* need) {
+                        return lib3mf_basematerial_getnameutf8(materials.get(), key.second, buf, n, need);
+                    });
+                }
+                body.name = body.materialName.isEmpty() ? file.objectNames.back() : body.materialName;
+                file.bodies.push_back(std::move(body));
+                vertexMaps.emplace_back();
+            }
+            ThreeMfBody& body = file.bodies[it->second];
+            std::map<DWORD, std::uint32_t>& vertexMap = vertexMaps[it->second - firstBody];
+            for (const DWORD i : triangles[t].m_nIndices) {
+                const auto [v, newVertex] = vertexMap.try_emplace(i, static_cast<std::uint32_t>(body.mesh.vertices.size()));
+                if (newVertex) {
+                    const MODELMESHVERTEX& p = vertices[i];
+                    body.mesh.vertices.push_back({QVector3D(p.m_fPosition[0], p.m_fPosition[1], p.m_fPosition[2]), {}});
+                }
+                body.mesh.indices.push_back(v->second);
             }
         }
-        file.bodies.push_back(std::move(body));
     }
 
     Ref groups;

@@ -56,15 +56,21 @@ def read_binary_stl(path):
 
 
 def read_3mf_bodies(path):
-    """{object name: display colour} of a 3MF, read from its XML."""
+    """{body name: display colour} of a 3MF, read from its XML: each body is the material its
+    triangles are painted with, named after the body (a print is one object made of such parts)."""
     ns = {"m": "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"}
     with zipfile.ZipFile(path) as package:
         model = ET.fromstring(package.read("3D/3dmodel.model"))
-    colours = {}
+    materials = {}
     for group in model.iterfind(".//m:basematerials", ns):
-        colours[group.get("id")] = [b.get("displaycolor") for b in group.iterfind("m:base", ns)]
+        materials[group.get("id")] = [(b.get("name"), b.get("displaycolor")) for b in group.iterfind("m:base", ns)]
     bodies = {}
     for body in model.iterfind(".//m:object", ns):
-        if body.get("pid") is not None:
-            bodies[body.get("name")] = colours[body.get("pid")][int(body.get("pindex", 0))]
+        pid, pindex = body.get("pid"), body.get("pindex", "0")
+        for triangle in body.iterfind("m:mesh/m:triangles/m:triangle", ns):
+            group = triangle.get("pid", pid)
+            if group is None:
+                continue
+            name, colour = materials[group][int(triangle.get("p1", pindex))]
+            bodies[name] = colour
     return bodies

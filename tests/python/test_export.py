@@ -42,6 +42,8 @@ OPTIONS = [
     ({"plate": "circle", "arc": -30}, "a.3mf"),
     ({"min_stroke": 1.5}, "a.stl"),
     ({"plate": "rect", "split": True}, "a.stl"),
+    ({"plate": "rounded", "hole": 4}, "a.3mf"),
+    ({"plate": "rect", "fit": "60x20"}, "a.3mf"),
 ]
 
 # What steers the program rather than a file; export refuses these by name.

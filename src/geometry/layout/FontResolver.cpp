@@ -72,14 +72,6 @@ bool hasRealFace(const QFont& font)
     return !QFontInfo(font).family().isEmpty();
 }
 
-QString faceNameOf(const QRawFont& raw)
-{
-    const QString style = raw.styleName();
-    if (style.isEmpty() || style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) == 0)
-        return raw.familyName();
-    return raw.familyName() + QLatin1Char(' ') + style;
-}
-
 // Loads `family` if the font database has it and fontconfig does not substitute another family.
 std::optional<QRawFont> loadFamily(const QString& family, QFont::Weight weight, bool italic)
 {
@@ -95,6 +87,17 @@ std::optional<QRawFont> loadFamily(const QString& family, QFont::Weight weight, 
 }
 
 }  // namespace
+
+QString faceNameOf(const QRawFont& raw)
+{
+    const QString style = raw.styleName();
+    const QString family = raw.familyName();
+    // A family named after its style ("Lato Hairline", style "Hairline") says it once.
+    if (style.isEmpty() || style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) == 0 ||
+        family.endsWith(QLatin1Char(' ') + style, Qt::CaseInsensitive))
+        return family;
+    return family + QLatin1Char(' ') + style;
+}
 
 QFont::Weight qtFontWeight(int oleWeight)
 {

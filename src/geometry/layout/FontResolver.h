@@ -16,6 +16,10 @@ struct ResolvedFont {
     bool isFallback = false;  // true when the requested family is not installed
 };
 
+// A face as messages name it: its family and style, "Lato Black"; the style left out when it
+// is "Regular" or the family already ends with it ("Lato Hairline").
+QString faceNameOf(const QRawFont& face);
+
 // Pixel size at which fonts are loaded for shaping and outlines; geometry is scaled down to em = 1.
 inline constexpr double kOutlinePixelSize = 1000.0;
 

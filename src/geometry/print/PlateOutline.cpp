@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace morvex {
 
@@ -37,12 +38,17 @@ ContourSet plateOutline(PlateShape shape, double left, double bottom, double rig
     // A rounded corner cuts into the square corner it replaces by (1 - 1/sqrt 2) of its radius along
     // the diagonal: the margin grows where needed so that the letters' box, corners included,
     // stays on the plate (chords fall inside their arc by up to arcTolerance).
+    // The largest corner is a capsule's round end: a rounded plate's radius is clamped to it, so
+    // that a large radius rounds the plate fully and never grows it further.
     constexpr double kCornerCut = 1.0 - 1.0 / std::numbers::sqrt2;
-    if (shape == PlateShape::Rounded)
+    const double capsuleMargin =
+        (kCornerCut * 0.5 * std::min(right - left, top - bottom) + arcTolerance) / (1.0 - kCornerCut);
+    if (shape == PlateShape::Rounded) {
+        cornerRadius = std::min(cornerRadius, 0.5 * std::min(right - left, top - bottom) + std::max(margin, capsuleMargin));
         margin = std::max(margin, kCornerCut * cornerRadius + arcTolerance);
-    else if (shape == PlateShape::Capsule)
-        margin = std::max(margin, (kCornerCut * 0.5 * std::min(right - left, top - bottom) + arcTolerance) /
-                                      (1.0 - kCornerCut));
+    } else if (shape == PlateShape::Capsule) {
+        margin = std::max(margin, capsuleMargin);
+    }
     const double x0 = snapToGrid(left - margin), x1 = snapToGrid(right + margin);
     const double y0 = snapToGrid(bottom - margin), y1 = snapToGrid(top + margin);
     const double halfShort = 0.5 * std::min(x1 - x0, y1 - y0);
@@ -60,8 +66,19 @@ ContourSet plateOutline(PlateShape shape, double left, double bottom, double rig
     // Enough steps per quarter that the chord strays at most arcTolerance from the arc.
     const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - std::min(arcTolerance, radius) / radius));
     const int steps = std::clamp(static_cast<int>(std::ceil(0.5 * std::numbers::pi / step)), 1, 256);
-    const double cx[4] = {x1 - radius, x0 + radius, x0 + radius, x1 - radius};
-    const double cy[4] = {y0 + radius, y0 + radius, y1 - radius, y1 - radius};
+    // The corners' centres on the grid; centres a grid step or two apart become one, so that a
+    // capsule's ends meet in a point rather than leave a sliver of a side that the cap's
+    // triangulation and the walls would see differently.
+    const auto centres = [radius](double low, double high) {
+        double from = snapToGrid(low + radius), to = snapToGrid(high - radius);
+        if (to - from < 2.5 / kGridSteps)
+            from = to = snapToGrid(0.5 * (low + high));
+        return std::pair{from, to};
+    };
+    const auto [westX, eastX] = centres(x0, x1);
+    const auto [southY, northY] = centres(y0, y1);
+    const double cx[4] = {eastX, westX, westX, eastX};
+    const double cy[4] = {southY, southY, northY, northY};
     const double startAngle[4] = {-0.5 * std::numbers::pi, std::numbers::pi, 0.5 * std::numbers::pi, 0.0};
     // Counter-clockwise from the bottom right corner: right side, top, left side, bottom.
     const int order[4] = {0, 3, 2, 1};

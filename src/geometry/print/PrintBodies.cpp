@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace morvex {
 namespace {
@@ -45,7 +46,47 @@ ContourSet joined(const ContourSet& a, const ContourSet& b)
     return out;
 }
 
+// A circle of `radius` as a polygon around it (its edges touch the circle), so that the hole is
+// never narrower than asked; its chords stray at most `tolerance` from the circle.
+ContourSet holeOutline(double cx, double cy, double radius, double tolerance)
+{
+    const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - std::min(tolerance, radius) / radius));
+    const int steps = std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / step)), 16, 1024);
+    const double outer = radius / std::cos(std::numbers::pi / steps);
+    ContourSet circle;
+    for (int i = 0; i < steps; ++i) {
+        const double a = 2.0 * std::numbers::pi * i / steps;
+        // Rounded outward onto the grid, so no point comes closer than the radius.
+        const double x = cx + outer * std::cos(a), y = cy + outer * std::sin(a);
+        circle.points.push_back({x >= cx ? std::ceil(x * kGridSteps) / kGridSteps : std::floor(x * kGridSteps) / kGridSteps,
+                                 y >= cy ? std::ceil(y * kGridSteps) / kGridSteps : std::floor(y * kGridSteps) / kGridSteps});
+    }
+    circle.closeContour();
+    return circle;
+}
+
 }  // namespace
+
+ContourSet plateOutlineAround(double left, double bottom, double right, double top, const PrintLayout& layout)
+{
+    ContourSet hole;
+    if (layout.holeDiameter > 0.0) {
+        checkLength(layout.holeDiameter, "the hole's diameter", false);
+        const double radius = 0.5 * layout.holeDiameter;
+        const double wall = std::max(layout.margin, radius);
+        const double cx = snapToGrid(left - wall - radius), cy = snapToGrid(0.5 * (bottom + top));
+        // The plate takes in the hole with its wall all round.
+        left = std::min(left, cx - radius - wall);
+        bottom = std::min(bottom, cy - radius - wall);
+        top = std::max(top, cy + radius + wall);
+        hole = holeOutline(cx, cy, radius, layout.arcTolerance);
+    }
+    ContourSet plate =
+        plateOutline(layout.plate, left, bottom, right, top, layout.margin, layout.cornerRadius, layout.arcTolerance);
+    if (hole.contourCount() > 0)
+        plate = subtractOutline(plate, hole);
+    return plate;
+}
 
 const char* bodyName(BodyRole role)
 {
@@ -96,8 +137,7 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
 
     double left = 0, bottom = 0, right = 0, top = 0;
     bounds(letters, left, bottom, right, top);
-    const ContourSet plate =
-        plateOutline(layout.plate, left, bottom, right, top, layout.margin, layout.cornerRadius, layout.arcTolerance);
+    const ContourSet plate = plateOutlineAround(left, bottom, right, top, layout);
     const float plateTop = level(layout.plateThickness);
 
     if (layout.stencil) {

@@ -36,6 +36,7 @@ struct PrintLayout {
     double topLayers = 0.0;       // thickness of the letters' top body; 0: none
     bool stencil = false;         // the letters cut through the plate
     double bridgeWidth = 0.1;     // stencil bridges across the letters
+    double holeDiameter = 0.0;    // a round through-hole in the plate before the letters; 0: none
     double arcTolerance = 1.0 / 256.0;
 
     bool hasPlate() const { return plate != PlateShape::None; }
@@ -49,9 +50,15 @@ struct PrintBody {
 
 // The bodies for `letters` (the text's merged outline, em, as frontCapOutline gives it). With
 // `separate` each part is a body of its own; otherwise the parts are united into one solid, for
-// formats that hold one. Throws GeometryError for a layout that cannot be built (an engraving as
+// formats that hold one. A hole goes through the plate left of the letters, centred on their
+// height, with a wall of max(margin, its radius) between it and the letters and the plate grown
+// to keep as much around it. Throws GeometryError for a layout that cannot be built (an engraving as
 // deep as the plate, a top layer as thick as the letters, no letters).
 std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate);
+
+// The plate buildPrintBodies puts under letters whose outline has these bounds (em), its hole
+// cut: what a print's footprint is, without building a solid.
+ContourSet plateOutlineAround(double left, double bottom, double right, double top, const PrintLayout& layout);
 
 // The name a body of this role gets in files.
 const char* bodyName(BodyRole role);

@@ -41,19 +41,59 @@ Box outlineBox(const ContourSet& c)
     return b;
 }
 
+bool overlaps(const Box& a, const Box& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+// The letters' contours with the box around each, so that a strip is cut against only the
+// contours it can meet: a bridge then costs what the letters in its way cost, not what all
+// of them do.
+struct IndexedLetters {
+    const ContourSet& outline;
+    std::vector<Box> boxes;
+
+    explicit IndexedLetters(const ContourSet& letters) : outline(letters)
+    {
+        boxes.reserve(letters.contourCount());
+        for (std::size_t k = 0; k < letters.contourCount(); ++k)
+            boxes.push_back(contourBox(letters, k));
+    }
+
+    // Every contour whose box meets `area`: within `area` they cover what all of them do (a
+    // hole lies inside its exterior, so a hole that meets `area` comes with it).
+    ContourSet near(const Box& area) const
+    {
+        ContourSet out;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            if (!overlaps(boxes[k], area))
+                continue;
+            for (std::uint32_t i = outline.contourBegin(k); i < outline.contourEnd(k); ++i)
+                out.points.push_back(outline.points[i]);
+            out.ends.push_back(static_cast<std::uint32_t>(out.points.size()));
+        }
+        return out;
+    }
+};
+
 // The stretch of letter that a strip from (x, y) in one direction crosses first: the piece of
 // (strip intersect letters) nearest the start. Empty when the strip meets no letter.
-ContourSet firstCrossing(const ContourSet& letters, double x, double y, int direction, double width, const Box& extent)
+ContourSet firstCrossing(const IndexedLetters& letters, double x, double y, int direction, double width,
+                         const Box& extent)
 {
     const double h = 0.5 * width;
-    ContourSet strip;
+    Box area;
     switch (direction) {
-    case 0: strip.addRectangle(x - h, y, x + h, extent.top); break;     // up
-    case 1: strip.addRectangle(x - h, extent.bottom, x + h, y); break;  // down
-    case 2: strip.addRectangle(x, y - h, extent.right, y + h); break;   // right
-    default: strip.addRectangle(extent.left, y - h, x, y + h); break;   // left
+    case 0: area = {x - h, y, x + h, extent.top}; break;     // up
+    case 1: area = {x - h, extent.bottom, x + h, y}; break;  // down
+    case 2: area = {x, y - h, extent.right, y + h}; break;   // right
+    default: area = {extent.left, y - h, x, y + h}; break;   // left
     }
-    const ContourSet crossed = intersectOutlines(strip, letters);
+    ContourSet strip;
+    if (!(area.left < area.right && area.bottom < area.top))
+        return strip;
+    strip.addRectangle(area.left, area.bottom, area.right, area.top);
+    const ContourSet crossed = intersectOutlines(strip, letters.near(area));
     // Keep the piece whose nearest point lies closest to the start.
     std::size_t best = crossed.contourCount();
     double bestDistance = std::numeric_limits<double>::max();
@@ -93,10 +133,11 @@ ContourSet stencilOutline(const ContourSet& plate, const ContourSet& letters, do
     const Box extent = outlineBox(plate);
     ContourSet cut = letters;
     ContourSet stencil = subtractOutline(plate, cut);
-    // Each round joins at least one piece to another; more rounds than pieces means no progress.
-    const std::size_t rounds = 2 * pieceCount(stencil) + 2;
-    for (std::size_t round = 0; round < rounds && pieceCount(stencil) > 1; ++round) {
-        // The plate's own rim is the largest piece; bridge the first other one.
+    // Each round bridges every loose piece at once, each from its middle across the nearest
+    // stroke. A bridge that lands on another loose piece leaves the two joined but still loose,
+    // for the next round; a round that joins nothing ends the work.
+    for (std::size_t pieces = pieceCount(stencil); pieces > 1;) {
+        // The plate's own rim is the largest piece; every other one needs a bridge.
         std::size_t largest = 0;
         double largestArea = -1.0;
         for (std::size_t k = 0; k < stencil.contourCount(); ++k) {
@@ -106,28 +147,34 @@ ContourSet stencilOutline(const ContourSet& plate, const ContourSet& letters, do
                 largest = k;
             }
         }
-        std::size_t island = stencil.contourCount();
-        for (std::size_t k = 0; k < stencil.contourCount() && island == stencil.contourCount(); ++k) {
-            if (k != largest && stencil.signedArea(k) > 0.0)
-                island = k;
-        }
-        const Box b = contourBox(stencil, island);
-        const double x = snapToGrid(0.5 * (b.left + b.right)), y = snapToGrid(0.5 * (b.bottom + b.top));
-        ContourSet bestBridge;
-        double bestArea = std::numeric_limits<double>::max();
-        for (int direction = 0; direction < 4; ++direction) {
-            const ContourSet bridge = firstCrossing(cut, x, y, direction, bridgeWidth, extent);
-            const double area = outlineArea(bridge);
-            if (bridge.contourCount() > 0 && area < bestArea) {
-                bestArea = area;
-                bestBridge = bridge;
+        const IndexedLetters indexed(cut);
+        ContourSet bridges;
+        for (std::size_t island = 0; island < stencil.contourCount(); ++island) {
+            if (island == largest || stencil.signedArea(island) <= 0.0)
+                continue;
+            const Box b = contourBox(stencil, island);
+            const double x = snapToGrid(0.5 * (b.left + b.right)), y = snapToGrid(0.5 * (b.bottom + b.top));
+            ContourSet bestBridge;
+            double bestArea = std::numeric_limits<double>::max();
+            for (int direction = 0; direction < 4; ++direction) {
+                ContourSet bridge = firstCrossing(indexed, x, y, direction, bridgeWidth, extent);
+                const double area = outlineArea(bridge);
+                if (bridge.contourCount() > 0 && area < bestArea) {
+                    bestArea = area;
+                    bestBridge = std::move(bridge);
+                }
             }
+            bridges.append(bestBridge, 0.0, 0.0);
         }
-        if (bestBridge.contourCount() == 0)
+        if (bridges.contourCount() == 0)
             break;
-        // Grow the bridge a grid step each way so that it overlaps what it joins.
-        cut = subtractOutline(cut, growOutline(bestBridge, 2.0 / kGridSteps, 1.0 / 256.0));
+        // Grown a grid step each way so that each bridge overlaps what it joins.
+        cut = subtractOutline(cut, growOutline(uniteOutlines(bridges), 2.0 / kGridSteps, 1.0 / 256.0));
         stencil = subtractOutline(plate, cut);
+        const std::size_t left = pieceCount(stencil);
+        if (left >= pieces)
+            break;
+        pieces = left;
     }
     if (pieceCount(stencil) > 1)
         throw GeometryError("stencil: " + std::to_string(pieceCount(stencil) - 1) +

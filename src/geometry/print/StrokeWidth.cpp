@@ -52,12 +52,16 @@ ThickenedLetters thickenStrokes(const ContourSet& letters, double minWidth, doub
     ThickenedLetters result;
     result.outline = letters;
     result.before = result.after = thinnestStroke(letters, precision);
-    for (int round = 0; round < 3 && result.after + 0.5 * precision < minWidth; ++round) {
-        const double grow = 0.5 * (minWidth - result.after) + 0.5 * precision;
-        result.outline = growOutline(result.outline, grow, kArcTolerance);
-        result.grownBy += grow;
-        result.after = thinnestStroke(result.outline, precision);
-    }
+    if (!(result.before + 0.5 * precision < minWidth))
+        return result;
+    // One uniform offset widens every stroke by twice itself. The grown outline is not measured
+    // again: where growing joins pieces (an i's dot and its stem, letters that touch), an inset
+    // reopens the joint or trades one piece for another, and the count of pieces that measuring
+    // relies on no longer tells strokes apart.
+    const double grow = 0.5 * (minWidth - result.before) + 0.5 * precision;
+    result.outline = growOutline(letters, grow, kArcTolerance);
+    result.grownBy = grow;
+    result.after = result.before + 2.0 * grow;
     return result;
 }
 

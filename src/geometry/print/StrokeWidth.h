@@ -28,8 +28,9 @@ struct ThickenedLetters {
 };
 
 // `letters` grown outward on every side by half of what the thinnest stroke lacks of
-// `minWidth` (so a stroke that was just too thin ends exactly at minWidth and thicker ones grow
-// as much), then measured again and grown once more if rounding left it short. The offset is
+// `minWidth` (and half the precision, so rounding never leaves it short): a stroke that was just
+// too thin ends at minWidth and thicker ones grow as much, so `after` is the thinnest stroke
+// plus twice the offset, and a larger minWidth never grows the letters less. The offset is
 // uniform: counters and gaps narrow by the same amount, which keeps the letters' look.
 ThickenedLetters thickenStrokes(const ContourSet& letters, double minWidth, double precision);
 

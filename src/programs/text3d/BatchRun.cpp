@@ -81,6 +81,9 @@ QString safeFileName(const QString& input)
     }
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
+    // "Karen S." would end in "..3mf" once the template's extension follows.
+    while (out.size() > 1 && (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char('_'))))
+        out.chop(1);
     if (out.isEmpty() || out == QLatin1String("_"))
         return QStringLiteral("text");
     return out;

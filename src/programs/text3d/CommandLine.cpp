@@ -51,8 +51,9 @@ constexpr OptionRow kOptions[] = {
 void setUpParser(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
-        "Turns text into a closed 3D mesh for 3D printing and 3D tools: binary STL or OBJ (millimetres),\n"
-        "glTF .glb or .gltf (metres). The base line lies on y = 0, the front faces +Z, the back is at z = 0.\n"
+        "Turns text into a closed 3D mesh for 3D printing and 3D tools: binary STL, OBJ or 3MF\n"
+        "(millimetres), glTF .glb or .gltf (metres). The base line lies on y = 0, the front faces +Z, the\n"
+        "back is at z = 0. Plates, engraving, stencils and colours for printing: see the print options.\n"
         "TEXT may contain \\n to start a new line; - reads the text from standard input."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionRow& row : kOptions) {
@@ -191,7 +192,7 @@ Lengths:
   capital letters it sets the height of the face's ascent instead. --line-spacing takes a
   factor of the font's line height (1.2), or the distance between base lines with a unit (12mm).
   Ranges, in em: extrusion %1..%2, bevels 0..%3, letter spacing %4..%5, wrap %6..%7; line spacing
-  %8..%9 times the line height.
+  %8..%9 times the line height. A bevel takes both --bevel-size and --bevel-depth.
 
 Colours:
   #rgb, #rrggbb or a name (red, darkcyan). Mesh files hold opaque colours: a colour with an alpha
@@ -231,6 +232,15 @@ LengthsInEm lengthsInEm(const Text3dRequest& r, double millimetresPerEm, double 
     out.profile.bevelSize = inRange("bevel-size", r.bevelSize, millimetresPerEm, 0.0, kMaxBevelEm);
     out.profile.bevelDepth = inRange("bevel-depth", r.bevelDepth, millimetresPerEm, 0.0, kMaxBevelEm);
     out.profile.bevelSegments = r.bevelSegments;
+    // A bevel reaches into the letters and along the depth: one of the two alone builds none.
+    if ((out.profile.bevelSize > 0.0) != (out.profile.bevelDepth > 0.0)) {
+        const bool sizeGiven = out.profile.bevelSize > 0.0;
+        const Length& given = sizeGiven ? r.bevelSize : r.bevelDepth;
+        throw UsageError(std::string(sizeGiven ? "--bevel-size " : "--bevel-depth ") + text(given.given) +
+                         " builds no bevel alone: add " + (sizeGiven ? "--bevel-depth" : "--bevel-size") +
+                         " (how far it reaches " + (sizeGiven ? "along the depth" : "into the letters") + "), e.g. " +
+                         (sizeGiven ? "--bevel-depth " : "--bevel-size ") + text(given.given));
+    }
     if (out.profile.bevelled() && 2.0 * out.profile.bevelDepth >= out.profile.depth)
         throw UsageError("--bevel-depth: front and back bevels (2 x " + number(out.profile.bevelDepth) +
                          " em) must leave some of the depth (" + number(out.profile.depth) + " em)");

@@ -4,6 +4,8 @@
 #include "export/ExportError.h"
 #include "programs/text3d/CommandLine.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <string>
 
@@ -21,6 +23,8 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"margin", "MM", "Plate margin around the letters, in millimetres (default 3)."},
     {"plate-thickness", "MM", "Plate thickness in millimetres (default 2)."},
     {"corner-radius", "MM", "Corner radius of a rounded plate in millimetres (default 3)."},
+    {"hole", "MM", "A round through-hole of this diameter in the plate before the text (a keyring hole)."},
+    {"fit", "WxH", "Letters as large as fit the whole print, plate included, within W by H millimetres."},
     {"plate-color", "COLOR", "Plate colour (default #303030)."},
     {"emboss", "MM", "Letters stand this high on the plate (the default with a plate; default height: --extrusion)."},
     {"engrave", "MM", "Cut the letters this deep into the plate instead (less than its thickness)."},
@@ -95,6 +99,24 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
     p.layerHeightMm = millimetres(parser, "layer-height", 0.0);
     p.bridgeMm = millimetres(parser, "bridge", p.bridgeMm);
     p.minStrokeMm = millimetres(parser, "min-stroke", 0.0);
+    p.holeMm = millimetres(parser, "hole", 0.0);
+    if (parser.isSet(QStringLiteral("fit"))) {
+        const QString value = parser.value(QStringLiteral("fit"));
+        const QStringList sides = value.trimmed().toLower().split(QRegularExpression(QStringLiteral("\\s*[x\u00d7]\\s*")));
+        bool okWidth = false, okHeight = false;
+        if (sides.size() == 2) {
+            p.fitWidthMm = sides[0].toDouble(&okWidth);
+            p.fitHeightMm = sides[1].toDouble(&okHeight);
+        }
+        if (!okWidth || !okHeight || !(p.fitWidthMm > 0.0) || !(p.fitHeightMm > 0.0) ||
+            p.fitWidthMm > kMaxObjectSizeMm || p.fitHeightMm > kMaxObjectSizeMm)
+            throw UsageError("--fit: expected a box as WIDTHxHEIGHT in millimetres, each above 0 and up to " +
+                             std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " (60x20), got \"" + text(value) + "\"");
+        if (parser.isSet(QStringLiteral("height")))
+            throw UsageError("--fit chooses the letters' height: leave out --height");
+    }
+    if (parser.isSet(QStringLiteral("hole")) && p.holeMm == 0.0)
+        throw UsageError("--hole " + text(parser.value(QStringLiteral("hole"))) + ": a hole needs a diameter above 0");
     if (parser.isSet(QStringLiteral("arc"))) {
         const QString value = parser.value(QStringLiteral("arc"));
         bool ok = false;
@@ -127,10 +149,18 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
             throw UsageError("--plate-color: \"" + text(value) + "\" is not a colour (use #rrggbb or a name)");
         p.plateColor = c.toRgb();
     }
-    for (const char* name : {"margin", "plate-thickness", "corner-radius", "plate-color", "emboss", "engrave"}) {
+    for (const char* name : {"margin", "plate-thickness", "corner-radius", "plate-color", "emboss", "engrave", "hole"}) {
         if (parser.isSet(QString::fromLatin1(name)) && p.plate == PlateShape::None)
             throw UsageError("--" + std::string(name) + " shapes a plate: give --plate too");
     }
+    // Options that would change nothing are refused rather than silently dropped.
+    if (parser.isSet(QStringLiteral("corner-radius")) && p.plate != PlateShape::None && p.plate != PlateShape::Rounded)
+        throw UsageError("--corner-radius rounds the corners of --plate rounded; a " +
+                         text(parser.value(QStringLiteral("plate")).trimmed()) +
+                         " plate has none (a capsule's ends and a circle are round already)");
+    if (parser.isSet(QStringLiteral("emboss")) && p.embossMm == 0.0)
+        throw UsageError("--emboss " + text(parser.value(QStringLiteral("emboss"))) +
+                         ": the letters need some height above the plate (leave out --emboss for the text's depth)");
     try {
         checkPrintOptions(p);
     } catch (const ExportError& e) {

@@ -7,6 +7,7 @@
 #include "programs/text3d/FamilyMatches.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/layout/FontResolver.h"
+#include "export/PrintExport.h"
 #include "export/TextExport.h"
 #include "programs/text3d/ProgressLine.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -34,7 +36,11 @@ QString readStandardInput()
     const QByteArray bytes = input.read(4 * static_cast<qint64>(kMaxExportTextLength) + 1);
     if (input.error() != QFileDevice::NoError)
         throw Text3dFailure("cannot read the text from standard input: " + text(input.errorString()));
-    QString result = QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString result = decoder.decode(bytes);
+    // Past the limit the text is refused as too long, wherever its last character was cut.
+    if (decoder.hasError() && bytes.size() <= 4 * static_cast<qint64>(kMaxExportTextLength))
+        throw Text3dFailure("the text on standard input is not UTF-8 text");
     if (result.endsWith(QLatin1Char('\n')))
         result.chop(result.endsWith(QLatin1String("\r\n")) ? 2 : 1);
     return result;
@@ -143,6 +149,25 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
     QTextStream noteStream(&note);
     const ResolvedFont font = chooseFont(weighed, noteStream);
     const ReferenceHeight height = referenceHeightEm(font.rawFont);
+    const PrintOptions& print = request.print;
+    if (print.fitWidthMm > 0.0 && height.em > 0.0) {
+        // The height that fits the box; lengths given in millimetres are taken at it, which can
+        // move the fit (a wrap width in mm), so it is sought again until it holds still.
+        if (step)
+            step("fitting the box");
+        for (int round = 0; round < 4; ++round) {
+            const LengthsInEm trial = lengthsInEm(weighed, weighed.height.value / height.em, lineHeightEm(font.rawFont));
+            TextExportOptions fitting;
+            fitting.print = print;
+            const double fitted =
+                fittedCapHeightMm(shapeFor(weighed, trial, content), fitting, print.fitWidthMm, print.fitHeightMm);
+            const bool still = std::abs(fitted - weighed.height.value) <= 1e-9 * fitted;
+            weighed.height.value = fitted;
+            weighed.height.given = millimetres(fitted);
+            if (still)
+                break;
+        }
+    }
     const double millimetresPerEm = height.em > 0.0 ? weighed.height.value / height.em : 1.0;
     const LengthsInEm lengths = lengthsInEm(weighed, millimetresPerEm, lineHeightEm(font.rawFont));
     if (height.em > 0.0 && height.measure == HeightMeasure::Ascent)
@@ -202,6 +227,10 @@ QString exportOneText(const Text3dRequest& request, const QString& content, QStr
                                        "(--min-stroke thickens strokes)")
                             .arg(millimetres(result.thinnestStrokeMm))
                             .arg(kThinStrokeWarningMm));
+    if (print.fitWidthMm > 0.0)
+        line += QStringLiteral(", capitals %1 mm high to fit %2 x %3 mm")
+                    .arg(millimetres(weighed.height.value), QString::number(print.fitWidthMm),
+                         QString::number(print.fitHeightMm));
     if (!result.faces.isEmpty())
         line += (result.faces.size() > 1 ? QStringLiteral("; faces: ") : QStringLiteral("; face: ")) +
                 result.faces.join(QStringLiteral(", "));

@@ -8,12 +8,14 @@
 #include <morvex/MorvexVersion.h>
 
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -43,6 +45,19 @@ int usageError(QTextStream& err, const char* message)
     return 2;
 }
 
+// The first argument that is not UTF-8 text (0 when all are): Qt would turn its bytes into
+// U+FFFD and draw them as boxes, where a batch line with the same bytes is refused.
+int firstArgumentNotUtf8(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(QByteArrayView(argv[i]));
+        if (decoder.hasError())
+            return i;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -58,6 +73,8 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const int bad = firstArgumentNotUtf8(argc, argv))
+        return usageError(err, ("argument " + std::to_string(bad) + " is not UTF-8 text").c_str());
     using morvex::text3d::ParsedCommandLine;
     ParsedCommandLine parsed;
     try {

@@ -116,6 +116,8 @@ def export(
     split: _Value = ...,
     arc: _Value = ...,
     min_stroke: _Value = ...,
+    hole: _Value = ...,
+    fit: _Value = ...,
     **options: _Value,
 ) -> dict[str, Any]:
     """Writes text to path as morvex-text3d does, each of its options a keyword; returns its summary.
