@@ -102,7 +102,8 @@ run_tests() {
     shift
     ctest --test-dir "$dir" --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"
 }
-sanitizer_tests() {
+# In a subshell of its own: the sanitizers' settings stay with these tests.
+sanitizer_tests() (
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # Leaks inside the system's font and GL libraries are theirs, not ours.
@@ -112,7 +113,7 @@ sanitizer_tests() {
     # test that fails here runs once more, and fails the stage only if it fails again.
     bash scripts/with-desktop-fonts.sh "$fonts" \
         ctest --test-dir build-asan --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2
-}
+)
 
 if [ "$normal" -eq 1 ] || [ "$quick" -eq 1 ] || [ "$desktop_fonts" -eq 1 ] || [ "$package" -eq 1 ]; then
     stage "normal build" bash scripts/build.sh build -DBUILD_TESTING=ON "${lld[@]}"
