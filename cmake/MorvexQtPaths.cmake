@@ -22,9 +22,3 @@ morvex_qt_install_path(qml_dir QT_INSTALL_QML ${CMAKE_INSTALL_LIBDIR}/qt6/qml)
 morvex_qt_install_path(plugins_dir QT_INSTALL_PLUGINS ${CMAKE_INSTALL_LIBDIR}/qt6/plugins)
 set(MORVEX_INSTALL_QMLDIR ${qml_dir} CACHE STRING "Where the QML module goes, relative to the prefix")
 set(MORVEX_INSTALL_PLUGINSDIR ${plugins_dir} CACHE STRING "Qt's plugin folder, relative to the prefix")
-
-# The RPATH of a plugin installed in <prefix>/<dir> that finds the project's libraries.
-function(morvex_plugin_rpath target dir)
-    file(RELATIVE_PATH to_lib ${CMAKE_INSTALL_PREFIX}/${dir} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
-endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzzers into build-fuzz/ and runs each for SECONDS (default 60) on a copy of its
-# corpus, every input of which is tried first:
+# Builds the fuzzers into build-fuzz/ (only the two libraries they test and the fuzzers, not the
+# project) and runs them side by side, each for SECONDS (default 60) on a copy of its corpus,
+# every input of which is tried first:
 #   saved_state_fuzzer  on fuzz/corpus/       (seeds made from the record)
 #   text_mesh_fuzzer    on fuzz/text-corpus/  (seeds, and every input that ever failed)
 # A failing input (crash, sanitizer report, a text over its CPU budget, timeout, memory
@@ -27,9 +28,15 @@ fuzzers=("$@")
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$build" -DMORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build "$build" --parallel 2 --target "${fuzzers[@]}" -- --no-print-directory
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang "${launcher[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target "${fuzzers[@]}" -- --no-print-directory
+# MORVEX_FUZZ_BUILD_ONLY=1: build them, run nothing (scripts/test.sh builds them beside other work).
+[ -z "${MORVEX_FUZZ_BUILD_ONLY:-}" ] || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,14 +78,19 @@ run_fuzzer() {
     echo "$name: ${executions:-?} executions in ${elapsed} s (${rate:-?} exec/s), corpus $(ls "$copy" | wc -l) inputs, no failure"
 }
 
+# The fuzzers run side by side, one per core, each for SECONDS.
 failed=0
+pids=()
 for fuzzer in "${fuzzers[@]}"; do
     case "$fuzzer" in
-    saved_state_fuzzer) run_fuzzer saved_state_fuzzer "$root/fuzz/corpus" -max_len=4096 || failed=1 ;;
+    saved_state_fuzzer) run_fuzzer saved_state_fuzzer "$root/fuzz/corpus" -max_len=4096 & pids+=($!) ;;
     text_mesh_fuzzer)
         run_fuzzer text_mesh_fuzzer "$root/fuzz/text-corpus" -max_len=4100 \
-            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-120}" -rss_limit_mb=2048 || failed=1 ;;
+            -timeout="${MORVEX_TEXT_FUZZ_TIMEOUT:-120}" -rss_limit_mb=2048 & pids+=($!) ;;
     *) echo "fuzz/run.sh: no fuzzer named $fuzzer" >&2; failed=1 ;;
     esac
+done
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
 done
 exit "$failed"

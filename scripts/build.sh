@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: build.sh DIR [extra cmake args...]
-# The project's default build type (Release) unless the arguments set another.
+# The project's default build type (Release) unless the arguments set another. Compiles through
+# ccache when it is installed (never required): an unchanged file is then a cache hit, in any tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
-cmake -S "$root" -B "$dir" "$@" >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$dir" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory

@@ -41,6 +41,32 @@ readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.2
     echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
     exit 1
 }
+# Each layer's code is in exactly one installed file, which the others link: the model and the
+# geometry in libmorvex-text, the view core and the renderer in libmorvex-core, the widget in
+# libmorvex-view. So a program that shows a widget and a QML item has one render thread.
+# one_copy PATTERN FILE: FILE, and no other installed program, library or plugin, defines PATTERN.
+one_copy() {
+    local pattern=$1 expected=$2 file holders=""
+    while IFS= read -r -d '' file; do
+        # Strong definitions only: inline functions of the public headers are weak copies in a user.
+        if nm -C --defined-only "$file" 2>/dev/null | grep -q -E -- " [TtDdBbRr] .*$pattern"; then
+            holders="$holders ${file#"$prefix"/}"
+        fi
+    done < <(find "$prefix" -type f \( -name '*.so*' -o -path '*/bin/*' \) -print0)
+    local list
+    read -r -a list <<<"$holders"
+    if [ "${#list[@]}" -ne 1 ] || [[ "$(basename "${list[0]}")" != "$expected"* ]]; then
+        echo "test-package: '$pattern' is defined in:${holders:- nothing}; expected in $expected alone" >&2
+        exit 1
+    fi
+}
+one_copy 'morvex::gl::RenderThread::' libmorvex-core.so.1
+one_copy 'morvex::GeometryBuild::' libmorvex-core.so.1
+one_copy 'morvex::InstanceBatches::' libmorvex-core.so.1
+one_copy 'morvex::GlyphMeshCache::' libmorvex-text.so.1
+one_copy 'morvex::TextViewProperties::' libmorvex-text.so.1
+one_copy 'morvex::TextView::' libmorvex-view.so.1
+
 # The module's type information lets qmllint check the example's use of its types.
 qmllint=$(qtpaths6 --query QT_HOST_BINS)/qmllint
 if ! "$qmllint" -I "$qml_dir" "$root/examples/qml/Main.qml" >"$work/qmllint.txt" 2>&1 ||
