@@ -30,6 +30,7 @@ case "${1:-}" in
         libassimp-dev nodejs
         qt6-3d-dev # the Qt 3D extruded-text peer of the benchmarks (bench/qt3d-peer)
         qml-qt6 # Qt's qml tool, which runs the README's QML block (quick.readme-qml)
+        apitrace # traces the GL calls of a turning TextView3D (bench/quick/trace-item.sh)
         prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
         python3-pytest python3-distributed # the Python module's tests and its Dask batch (tests/python)
     )

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 qml=${MORVEX_QML_TOOL:-/usr/lib/qt6/bin/qml}
-command -v apitrace >/dev/null || { echo "trace-item: apitrace is missing (apt-get install apitrace)" >&2; exit 1; }
+command -v apitrace >/dev/null || { echo "trace-item: apitrace is missing (scripts/install-deps.sh --test installs it)" >&2; exit 1; }
 [ -x "$qml" ] || { echo "trace-item: $qml is missing (apt-get install qml-qt6 / qt6-declarative-dev-tools)" >&2; exit 1; }
 [ -d "$build/qml/Morvex" ] || { echo "trace-item: $build/qml/Morvex not built (target morvex_quick)" >&2; exit 1; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/morvex-trace.XXXXXX")
