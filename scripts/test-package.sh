@@ -36,8 +36,8 @@ done
 }
 # One glyph-mesh cache per process: the module takes the geometry from libmorvex-text and holds
 # no copy of its own.
-readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.2' &&
-    ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'morvex::GlyphMeshCache::' || {
+readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep 'libmorvex-text\.so\.2' >/dev/null &&
+    ! nm -C --defined-only "$qml_dir/Morvex/libmorvex_quick.so" | grep 'morvex::GlyphMeshCache::' >/dev/null || {
     echo "test-package: the QML module does not take its geometry from libmorvex-text" >&2
     exit 1
 }
@@ -45,11 +45,12 @@ readelf -d "$qml_dir/Morvex/libmorvex_quick.so" | grep -q 'libmorvex-text\.so\.2
 # geometry in libmorvex-text, the view core and the renderer in libmorvex-core, the widget in
 # libmorvex-view. So a program that shows a widget and a QML item has one render thread.
 # one_copy PATTERN FILE: FILE, and no other installed program, library or plugin, defines PATTERN.
+# (grep reads all of nm's output: with pipefail, grep -q would let nm die of SIGPIPE and fail the test.)
 one_copy() {
     local pattern=$1 expected=$2 file holders=""
     while IFS= read -r -d '' file; do
         # Strong definitions only: inline functions of the public headers are weak copies in a user.
-        if nm -C --defined-only "$file" 2>/dev/null | grep -q -E -- " [TtDdBbRr] .*$pattern"; then
+        if nm -C --defined-only "$file" 2>/dev/null | grep -E -- " [TtDdBbRr] .*$pattern" >/dev/null; then
             holders="$holders ${file#"$prefix"/}"
         fi
     done < <(find "$prefix" -type f \( -name '*.so*' -o -path '*/bin/*' \) -print0)
@@ -60,12 +61,12 @@ one_copy() {
         exit 1
     fi
 }
-one_copy 'morvex::gl::RenderThread::' libmorvex-core.so.1
-one_copy 'morvex::GeometryBuild::' libmorvex-core.so.1
-one_copy 'morvex::InstanceBatches::' libmorvex-core.so.1
-one_copy 'morvex::GlyphMeshCache::' libmorvex-text.so.1
-one_copy 'morvex::TextViewProperties::' libmorvex-text.so.1
-one_copy 'morvex::TextView::' libmorvex-view.so.1
+one_copy 'morvex::gl::RenderThread::' libmorvex-core.so.2
+one_copy 'morvex::GeometryBuild::' libmorvex-core.so.2
+one_copy 'morvex::InstanceBatches::' libmorvex-core.so.2
+one_copy 'morvex::GlyphMeshCache::' libmorvex-text.so.2
+one_copy 'morvex::TextViewProperties::' libmorvex-text.so.2
+one_copy 'morvex::TextView::' libmorvex-view.so.2
 
 # The module's type information lets qmllint check the example's use of its types.
 qmllint=$(qtpaths6 --query QT_HOST_BINS)/qmllint
@@ -76,9 +77,11 @@ if ! "$qmllint" -I "$qml_dir" "$root/examples/qml/Main.qml" >"$work/qmllint.txt"
     exit 1
 fi
 
-# Each folder of examples/ configures and builds on its own, as a user who copies one builds it.
+# Each folder of examples/ with a CMakeLists configures and builds on its own, as a user who
+# copies one builds it (examples/python runs against the prefix below).
 for example in "$root"/examples/*/; do
     name=$(basename "$example")
+    [ -f "$example/CMakeLists.txt" ] || continue
     if ! { cmake -S "$example" -B "$work/example/$name" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
         cmake --build "$work/example/$name" --parallel "$(nproc)" -- --no-print-directory; } >"$work/example-$name.log" 2>&1; then
         cat "$work/example-$name.log" >&2
@@ -207,6 +210,16 @@ python=$(sed -n 's/^MORVEX_PYTHON_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.tx
 if [ -n "$python" ]; then
     env PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
         "$python" "$root/tests/python/installed_package.py" "$prefix" "$work"
+    # The Dask example, as its README section runs it, on two worker processes.
+    printf 'Anna\nBen\nCleo\n' >"$work/names.txt"
+    if ! env PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+        "$python" "$root/examples/python/dask_batch.py" "$work/names.txt" "$work/dask-out" --workers 2 \
+        --format 3mf --option plate=rounded >"$work/dask.log" 2>&1 ||
+        [ "$(find "$work/dask-out" -name '*.3mf' | wc -l)" -ne 3 ]; then
+        cat "$work/dask.log" >&2
+        echo "test-package: examples/python/dask_batch.py does not write its three files against the installed package" >&2
+        exit 1
+    fi
 fi
 "$prefix/bin/morvex-demo" --version >/dev/null
 desktop-file-validate "$prefix"/share/applications/*.desktop
