@@ -33,6 +33,7 @@ case "${1:-}" in
         apitrace # traces the GL calls of a turning TextView3D (bench/quick/trace-item.sh)
         prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
         python3-pytest python3-distributed # the Python module's tests and its Dask batch (tests/python)
+        ccache # the test builds compile through it: an unchanged file is a hit, in any clone
     )
     # npm installs the glTF validator (scripts/install-test-tools.sh); some node builds bring their own.
     command -v npm >/dev/null || packages+=(npm)
