@@ -27,22 +27,8 @@ using gl::RenderContext;
 using gl::TextRenderer;
 
 const QRgb kSilver = qRgb(192, 192, 192);
-
-// Pixels whose colour differs by more than `tolerance` in some channel.
-int differingPixels(const QImage& a, const QImage& b, int tolerance = 40)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + b.width() * b.height();
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
-                ++count;
-        }
-    return count;
-}
+// Frames drawn apart may differ this much in a channel where edges fall differently.
+constexpr int kTolerance = 40;
 
 std::size_t distinctMeshes(const TextGeometry& g)
 {
@@ -102,7 +88,7 @@ TEST_F(TextRendererPlacementsTest, PlacementsDrawTheMergedMeshsPicture)
         const test::Coverage letters = test::coverage(a, kSilver);
         ASSERT_GT(letters.count, 2000);
         // Only antialiased edges may differ: the meshes are the same up to the grid.
-        EXPECT_LT(differingPixels(a, b), letters.count / 100);
+        EXPECT_LT(test::differingPixels(a, b, kTolerance), letters.count / 100);
     }
 }
 
@@ -185,7 +171,7 @@ TEST_F(TextRendererPlacementsTest, PlacementsOutOfSightAreNotDrawn)
         EXPECT_EQ(drawn > 0, row.some);
         EXPECT_EQ(drawn == m_geometry.placements.size(), row.all);
         // What is skipped never shows: the frame is the one drawn with everything.
-        EXPECT_LT(differingPixels(a, b), 60);
+        EXPECT_LT(test::differingPixels(a, b, kTolerance), 60);
         if (!row.some) {
             EXPECT_EQ(placed.lastFrameStats().drawCalls, 0u);
             EXPECT_EQ(test::coverage(b, kSilver).count, 0);
@@ -242,7 +228,7 @@ TEST_F(TextRendererPlacementsTest, VisiblePartsMatchTheWholeFrame)
         fresh.render(settings, freshPart, step.part);
         test::saveFrame(part, QStringLiteral("part-%1").arg(QLatin1String(step.name)));
         EXPECT_EQ(part, freshPart);
-        EXPECT_LT(differingPixels(part, whole.copy(step.part)), 30);
+        EXPECT_LT(test::differingPixels(part, whole.copy(step.part), kTolerance), 30);
         EXPECT_LE(moving.lastFrameStats().drawnPlacements, m_geometry.placements.size());
     }
     // The picture lands where it does in the whole frame (the text far away, clear of it).

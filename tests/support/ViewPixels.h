@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,23 @@ inline Coverage coverage(const QImage& frame, std::optional<QRgb> background)
     if (c.count > 0)
         c.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
     return c;
+}
+
+// Pixels whose colour differs by more than `tolerance` in some channel; every pixel of both when
+// the sizes differ.
+inline int differingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
+                ++count;
+        }
+    return count;
 }
 
 inline void saveFrame(const QImage& image, const QString& name)

@@ -59,21 +59,6 @@ struct ForeignContext {
     }
 };
 
-int differingPixels(const QImage& a, const QImage& b, int tolerance = 2)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + b.width() * b.height();
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
-                ++count;
-        }
-    return count;
-}
-
 class TextureFramesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -150,7 +135,7 @@ TEST_F(TextureFramesTest, TheTextureHoldsTheFrameTheReadBackPathDraws)
         test::saveFrame(drawn, QStringLiteral("texture-%1").arg(QLatin1String(row.name)));
         const test::Coverage letters = row.transparent ? test::coverage(expected, std::nullopt) : test::coverage(expected, kSilver);
         ASSERT_GT(letters.count, 2000);
-        EXPECT_EQ(differingPixels(drawn, expected), 0);
+        EXPECT_EQ(test::differingPixels(drawn, expected, 2), 0);
         if (row.transparent)
             EXPECT_EQ(qAlpha(drawn.pixel(2, 2)), 0);
     }
