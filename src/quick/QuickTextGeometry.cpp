@@ -3,11 +3,11 @@
 #include "quick/QuickLogging.h"
 
 #include "quick/MeshPoint.h"
-#include "quick/ViewDescription.h"
 #include "scene/FrameSettings.h"
 #include "viewcore/ExitWaits.h"
 #include "viewcore/FailureMessage.h"
 #include "viewcore/QtValues.h"
+#include "viewcore/ViewText.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -216,7 +216,7 @@ void QuickTextGeometry::componentComplete()
 
 TextDescription QuickTextGeometry::description() const
 {
-    return textDescription(m_face.properties());
+    return viewDescription(m_face.properties(), m_face.text());
 }
 
 void QuickTextGeometry::scheduleBuild()

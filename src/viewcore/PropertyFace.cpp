@@ -1,6 +1,5 @@
 #include "viewcore/PropertyFace.h"
 
-#include "geometry/GeometryError.h"
 #include "geometry/layout/FontResolver.h"
 #include "model/SavedState.h"
 #include "viewcore/QtValues.h"
@@ -9,6 +8,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+#include <exception>
 #include <string>
 
 namespace morvex {
@@ -92,8 +92,8 @@ void PropertyFace::noteStandInFace()
         qCWarning(m_category).noquote() << QStringLiteral("%1: the font family \"%2\" is not installed; "
                                                          "\"%3\" stands in for it")
                                                .arg(QLatin1String(m_typeName), family, font.faceName);
-    } catch (const GeometryError&) {
-        // No font at all: the view says so when it draws.
+    } catch (const std::exception&) {
+        // No font at all (or a text not built): the view says so when it draws.
     }
 }
 
