@@ -160,10 +160,14 @@ void QuickTextView::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 void QuickTextView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        disconnect(m_sceneGraphMade);
+        m_sceneGraphMade = {};
+    }
     if (change == ItemSceneChange && value.window) {
         // A context made again (the scene graph's, after it was lost, or a new window's) may
         // draw where the one before could not.
-        connect(value.window, &QQuickWindow::sceneGraphInitialized, this, [this] {
+        m_sceneGraphMade = connect(value.window, &QQuickWindow::sceneGraphInitialized, this, [this] {
             if (m_core.openGLLost()) {
                 m_core.openGLBack();
                 requestFrame();
@@ -254,7 +258,7 @@ void QuickTextView::updatePolish()
         const QString why = QStringLiteral("it draws with OpenGL, and ") + cause +
                             QStringLiteral("; QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL) chooses OpenGL");
         if (m_core.openGLProblem() != why)
-            m_core.openGLLost(why, QStringLiteral("3D text needs Qt Quick to render with OpenGL. ") + cause + QLatin1Char('.'));
+            m_core.loseOpenGL(why, QStringLiteral("3D text needs Qt Quick to render with OpenGL. ") + cause + QLatin1Char('.'));
         showMessage();
         return;
     }
@@ -283,7 +287,7 @@ void QuickTextView::adoptNewest()
     if (answer.serial > m_adopted) {
         m_adopted = answer.serial;
         if (!m_core.frameAnswered(answer)) {
-            m_core.openGLLost(answer.problem,
+            m_core.loseOpenGL(answer.problem,
                               QStringLiteral("3D text cannot draw with Qt Quick's OpenGL context here: ") + answer.problem);
             update(); // the frame's node goes
         }

@@ -203,6 +203,7 @@ private:
     QImage m_notice;        // what the notice node shows; null: none
     bool m_noticeNew = false;
     std::uint64_t m_frameCount = 0;
+    QMetaObject::Connection m_sceneGraphMade; // the window's: a context made again may draw
     // What the view is (last: its hooks reach the members above).
     ViewCore m_core;
 };

@@ -198,7 +198,7 @@ int ViewCore::characterAt(QSize logical, double ratio, QPointF devicePixel)
                                m_geometry.picking().get());
 }
 
-void ViewCore::openGLLost(const QString& why, const QString& shown)
+void ViewCore::loseOpenGL(const QString& why, const QString& shown)
 {
     m_glLost = true;
     m_glProblem = why;

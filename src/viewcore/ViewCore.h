@@ -91,7 +91,7 @@ public:
 
     // Failure states. OpenGL could not be used: why (for callers and the log) and the words the
     // face shows; logged once per face type and process. Back: the face may draw again.
-    void openGLLost(const QString& why, const QString& shown);
+    void loseOpenGL(const QString& why, const QString& shown);
     void openGLBack();
     bool openGLLost() const noexcept { return m_glLost; }
     const QString& openGLProblem() const noexcept { return m_glProblem; }

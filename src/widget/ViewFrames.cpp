@@ -83,7 +83,7 @@ void TextViewPrivate::giveUpOpenGL(const QString& why)
     m_submitted.clear();
     setDrawing(false);
     m_glTried = true;
-    m_core.openGLLost(why, noOpenGLMessage());
+    m_core.loseOpenGL(why, noOpenGLMessage());
     m_frame = QImage();
     m_frameRect = QRect();
     q.update();
