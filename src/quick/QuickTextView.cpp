@@ -272,7 +272,8 @@ void QuickTextView::updatePolish()
     // Drawn on Qt Quick's render thread once the scene graph has it; adoptNewest hears of it.
     const QSize logical = logicalSize();
     const double ratio = pixelRatio();
-    m_request = m_core.frameRequest(logical, ratio, QRect(QPoint(0, 0), m_core.frameSettings(logical, ratio).pixelSize));
+    m_request = m_core.frameRequest(logical, ratio, {});
+    m_request.visibleRect = QRect(QPoint(0, 0), m_request.settings.pixelSize); // all of it
     m_requestContent = m_core.content();
     ++m_requestSerial;
     update();

@@ -154,12 +154,18 @@ TEST(BothFacesAtOnce, AFontAddedBringsBackTheTextOfEach)
         QTest::qWait(300);
         EXPECT_LT(countPixels(faces[i]->grab(), QRect(0, 0, 313, 265), kBlue, 60), 20) << kFaces[i].name;
     }
+    // The item says why, as the widget writes over its frame.
+    QObject* item = faces[1]->object();
+    EXPECT_TRUE(item->property("problem").toString().startsWith(QStringLiteral("No font could be loaded")))
+        << item->property("problem").toString().toStdString();
     ASSERT_GE(QFontDatabase::addApplicationFont(QString::fromLatin1(fontfiles::kLatoBlack)), 0);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         SCOPED_TRACE(kFaces[i].name);
         EXPECT_TRUE(waitFor([&] { return countPixels(faces[i]->grab(), QRect(0, 0, 313, 265), kBlue, 60) > 500; }))
             << "no letters after a font arrived";
     }
+    EXPECT_TRUE(waitFor([&] { return item->property("problem").toString().isEmpty(); }))
+        << item->property("problem").toString().toStdString();
 }
 
 TEST_P(BothFaces, ALongTextBuildingIsOvertakenByANewerOne)
