@@ -6,21 +6,16 @@
 #include <QBackingStore>
 #include <QGraphicsEffect>
 #include <QGraphicsProxyWidget>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <cmath>
-#include <exception>
-#include <new>
-#include <string>
-#include <vector>
 
-// The widget's Qt face: getters read the property set, setters write it through
-// TextViewPrivate (which announces the change), and the widget's events hand over to it.
-// What happens behind it is in TextViewPrivate.h.
+// The widget's Qt face: getters read and setters write the view core's property set (which
+// announces each change through the NOTIFY signals), and the widget's events hand over to
+// TextViewPrivate, which brings its frames to the screen. What happens behind it is in
+// TextViewPrivate.h and viewcore/ViewCore.h.
 
 namespace morvex {
 namespace {

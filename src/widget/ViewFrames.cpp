@@ -2,14 +2,10 @@
 
 #include "gl/GlErrors.h"
 #include "scene/VisiblePart.h"
-#include "viewcore/QtValues.h"
 #include "viewcore/ViewMessages.h"
-
-#include <algorithm>
 
 #include <QPainter>
 
-#include <atomic>
 #include <exception>
 #include <optional>
 
