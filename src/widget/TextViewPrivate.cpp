@@ -1,11 +1,33 @@
 #include "widget/TextViewPrivate.h"
 
+#include <QEvent>
+
+#include <functional>
+
 // All three faces (Qt setters, dispatch writes, the saved-state record) write the view core's
 // one property set, which announces the changes through the widget's NOTIFY signals once the
 // write is complete. The widget itself only keeps its opaque-paint attribute with the
 // transparency, and schedules a frame when the core says one is due.
 
 namespace morvex {
+namespace {
+
+// Hears the view shown, without an event handler in its public class.
+class ShowWatch final : public QObject {
+public:
+    explicit ShowWatch(std::function<void()> shown) : m_shown(std::move(shown)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_shown();
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+} // namespace
 
 TextViewPrivate::TextViewPrivate(TextView& view)
     : q(view),
@@ -16,6 +38,8 @@ TextViewPrivate::TextViewPrivate(TextView& view)
                       q.setAttribute(Qt::WA_OpaquePaintEvent, !m_core.face().flag(Property::Transparent));
               }})
 {
+    m_showWatch = std::make_unique<ShowWatch>([this] { shown(); });
+    q.installEventFilter(m_showWatch.get());
 }
 
 TextViewPrivate::~TextViewPrivate()

@@ -86,12 +86,16 @@ public:
     // shows the frame of the properties as they are now, waiting for it.
     void paint(QPainter& painter, const QRect& exposed, bool picture);
     void paintMessage(QPainter& painter, const QString& message, bool fill);
+    // The view is shown: one that lost OpenGL tries again (a new render thread, once every view
+    // let the one that failed go).
+    void shown();
 
     std::shared_ptr<gl::RenderThread> m_renderThread;
     std::shared_ptr<gl::FrameChannel> m_channel; // null until opened, and once OpenGL failed
     // Where finished frames are announced, and where the frame of a change is scheduled.
     std::unique_ptr<gl::FrameNotice> m_frameReceiver = std::make_unique<gl::FrameNotice>([this] { adoptNewest(); });
     bool m_glTried = false;
+    std::unique_ptr<QObject> m_showWatch; // hears the view shown
     struct Submitted {
         std::uint64_t serial;
         std::uint64_t content;

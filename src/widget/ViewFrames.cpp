@@ -85,6 +85,15 @@ void TextViewPrivate::giveUpOpenGL(const QString& why)
     q.update();
 }
 
+void TextViewPrivate::shown()
+{
+    if (!m_core.openGLLost())
+        return;
+    m_glTried = false;
+    m_core.openGLBack();
+    q.update();
+}
+
 QRect TextViewPrivate::wholeFrame() const
 {
     return QRect(QPoint(0, 0), m_core.frameSettings(q.size(), q.devicePixelRatioF()).pixelSize);

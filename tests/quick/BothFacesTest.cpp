@@ -1,8 +1,9 @@
 // What the widget and the QML item share from the view core, checked once over both faces:
 // a font added brings back a text that had none, a long build is overtaken by a newer text,
 // refused values change nothing, a text the builder refuses says why and the next one draws,
-// saveMesh writes the geometry held with its options, a face destroyed mid-build leaves
-// nothing behind, and picking finds the letter drawn. Runs with no fonts at all until the
+// saveMesh writes the geometry held with its options, OpenGL lost says so and a face shown
+// again once it is back draws, a face destroyed mid-build leaves nothing behind, and picking
+// finds the letter drawn. Runs with no fonts at all until the
 // first test adds one. Needs an X display. (How long a destruction stalls the GUI thread is
 // measured in bench/quick/DestroyStall.cpp.)
 
@@ -50,6 +51,9 @@ struct Face {
     // The face's saveMesh with the file options by their names (the widget's MeshFileOptions,
     // the item's options object).
     virtual bool saveMesh(const QString& path, const QVariantMap& options) = 0;
+    // Shown again as a program would bring it back: the widget hidden and shown, the item taken
+    // out of its window and put back.
+    virtual void showAgain() = 0;
 };
 
 struct WidgetFace final : Face {
@@ -76,6 +80,12 @@ struct WidgetFace final : Face {
         const bool saved = view.saveMesh(path, file, &error);
         EXPECT_EQ(error.isEmpty(), saved) << error.toStdString();
         return saved;
+    }
+    void showAgain() override
+    {
+        view.hide();
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 };
 
@@ -112,6 +122,11 @@ struct ItemFace final : Face {
         EXPECT_TRUE(QMetaObject::invokeMethod(item, "saveMesh", Q_RETURN_ARG(bool, saved), Q_ARG(QString, path),
                                               Q_ARG(QVariantMap, options)));
         return saved;
+    }
+    void showAgain() override
+    {
+        item->setParentItem(nullptr);
+        item->setParentItem(window->contentItem());
     }
 };
 
@@ -306,6 +321,25 @@ TEST(TextView3DSaveMesh, RefusesWhatIsNoOption)
         ASSERT_EQ(warnings.messages().size(), 1);
         EXPECT_TRUE(warnings.messages().front().contains(options.firstKey())) << warnings.messages().front().toStdString();
     }
+}
+
+// OpenGL that could not be used (turned off here, as on a machine without it) says so, and a
+// face shown again once it can be used draws again.
+TEST_P(BothFaces, OpenGLLostAndBack)
+{
+    qputenv("MORVEX_NO_OPENGL", "1");
+    const auto face = GetParam().make();
+    face->object()->setProperty("text", QStringLiteral("I"));
+    QTest::qWait(300);
+    EXPECT_LT(countPixels(face->grab(), QRect(120, 60, 73, 145), kBlue, 120), 20);
+    if (QString(GetParam().name) == QLatin1String("item"))
+        EXPECT_TRUE(face->object()->property("problem").toString().contains(QStringLiteral("OpenGL")));
+    qunsetenv("MORVEX_NO_OPENGL");
+    const int frames = face->frames();
+    face->showAgain();
+    settleAfter(*face, frames);
+    EXPECT_GT(countPixels(face->grab(), QRect(120, 60, 73, 145), kBlue, 120), 50);
+    EXPECT_TRUE(face->object()->property("problem").toString().isEmpty());
 }
 
 // A face destroyed while its long text builds: the build is cancelled and left to end on its
