@@ -9,6 +9,7 @@
 #include "viewcore/QtValues.h"
 #include "viewcore/ViewText.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QMetaProperty>
 
@@ -58,6 +59,14 @@ QuickTextGeometry::QuickTextGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent), m_face(*this, "TextGeometry", lcMorvexQuick, [this](Property) { scheduleBuild(); })
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &QuickTextGeometry::buildFinished);
+    // A font that became available may build a text that failed for want of one, as it brings
+    // back a view's.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            if (m_status == Error)
+                scheduleBuild();
+        });
+    }
     // Laid out from the start: Quick 3D reads the stride of a geometry with no data yet.
     apply(PreparedMesh{});
     // Made from C++ rather than QML (no classBegin), it builds once the event loop runs.

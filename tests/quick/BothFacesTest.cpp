@@ -1,11 +1,11 @@
-// What the widget and the QML item share from the view core, checked once over both faces:
-// a font added brings back a text that had none, a long build is overtaken by a newer text,
-// refused values change nothing, a text the builder refuses says why and the next one draws,
-// saveMesh writes the geometry held with its options, OpenGL lost says so and a face shown
-// again once it is back draws, a face destroyed mid-build leaves nothing behind, and picking
-// finds the letter drawn. Runs with no fonts at all until the
-// first test adds one. Needs an X display. (How long a destruction stalls the GUI thread is
-// measured in bench/quick/DestroyStall.cpp.)
+// What the widget and the QML item share from the view core, checked once over both faces: a
+// font added brings back a text that had none (a TextGeometry's too), a long build is overtaken
+// by a newer text, refused values change nothing, a text the builder refuses says why and the
+// next one draws, saveMesh writes the geometry held with its options, OpenGL lost says so and a
+// face shown again once it is back draws, a face destroyed mid-build leaves nothing behind, and
+// picking finds the letter drawn. Runs with no fonts at all until the first test adds one. Needs
+// an X display. (How long a destruction stalls the GUI thread is measured in
+// bench/quick/DestroyStall.cpp.)
 
 #include "QuickTestSupport.h"
 
@@ -163,12 +163,18 @@ TEST(BothFacesAtOnce, AFontAddedBringsBackTheTextOfEach)
     std::vector<std::unique_ptr<Face>> faces;
     for (const FaceRow& row : kFaces)
         faces.push_back(row.make());
+    // And a TextGeometry, which builds with the same text library.
+    QQmlEngine engine;
+    addModuleImportPath(engine);
+    const auto geometry = createQml(engine, "import Morvex\nTextGeometry { text: \"Again\" }");
+    ASSERT_TRUE(geometry);
     QTest::qWait(500);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         faces[i]->object()->setProperty("text", QStringLiteral("Again"));
         QTest::qWait(300);
         EXPECT_LT(countPixels(faces[i]->grab(), QRect(0, 0, 313, 265), kBlue, 60), 20) << kFaces[i].name;
     }
+    EXPECT_EQ(geometry->property("triangleCount").toInt(), 0);
     // The item says why, as the widget writes over its frame.
     QObject* item = faces[1]->object();
     EXPECT_TRUE(item->property("problem").toString().startsWith(QStringLiteral("No font could be loaded")))
@@ -181,6 +187,8 @@ TEST(BothFacesAtOnce, AFontAddedBringsBackTheTextOfEach)
     }
     EXPECT_TRUE(waitFor([&] { return item->property("problem").toString().isEmpty(); }))
         << item->property("problem").toString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return geometry->property("triangleCount").toInt() > 100; }))
+        << geometry->property("errorString").toString().toStdString();
 }
 
 TEST_P(BothFaces, ALongTextBuildingIsOvertakenByANewerOne)
