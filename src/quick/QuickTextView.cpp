@@ -357,9 +357,9 @@ bool QuickTextView::saveMesh(const QString& path)
 
 bool QuickTextView::saveMesh(const QString& path, const QVariantMap& options)
 {
-    MeshSaveOptions taken;
+    MeshFileOptions taken;
     try {
-        taken = meshSaveOptions(options);
+        taken = meshFileOptions(options);
     } catch (...) {
         qCWarning(lcMorvexQuick).noquote() << "TextView3D: saveMesh failed:" << currentFailureMessage();
         return false;

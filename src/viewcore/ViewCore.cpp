@@ -33,9 +33,9 @@ void reportOnce(const char* typeName, PropertyFace::Category category, const QSt
 
 } // namespace
 
-MeshSaveOptions meshSaveOptions(const QVariantMap& map)
+MeshFileOptions meshFileOptions(const QVariantMap& map)
 {
-    MeshSaveOptions options;
+    MeshFileOptions options;
     for (auto it = map.begin(); it != map.end(); ++it) {
         bool ok = false;
         if (it.key() == QLatin1String("capHeightMm")) {
@@ -246,7 +246,7 @@ ViewMessage ViewCore::message() const
     return {};
 }
 
-bool ViewCore::saveMesh(const QString& path, const MeshSaveOptions& options, QString* error)
+bool ViewCore::saveMesh(const QString& path, const MeshFileOptions& options, QString* error)
 {
     QString message;
     try {

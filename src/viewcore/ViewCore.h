@@ -33,15 +33,16 @@
 
 namespace morvex {
 
-// How saveMesh writes: the capitals' height in the file, and a bound on the work (0: none).
-struct MeshSaveOptions {
+// How saveMesh writes, as the widget's TextView::MeshFileOptions says it: the capitals' height in
+// the file, and a bound on the work (0: none).
+struct MeshFileOptions {
     double capHeightMm = 10.0;
     std::size_t maxTriangles = 0;
 };
 
 // Options from a script's object (QML): the same names; an unknown name or a value of the wrong
 // type throws ComponentError naming it.
-MeshSaveOptions meshSaveOptions(const QVariantMap& map);
+MeshFileOptions meshFileOptions(const QVariantMap& map);
 
 // What a face shows instead of, or over, its frame.
 struct ViewMessage {
@@ -107,7 +108,7 @@ public:
     // foreground on the sides) from the geometry held, waiting for a build under way rather than
     // building again. Never throws: on failure it logs, leaves no file and returns false, with
     // the reason in error.
-    bool saveMesh(const QString& path, const MeshSaveOptions& options, QString* error = nullptr);
+    bool saveMesh(const QString& path, const MeshFileOptions& options, QString* error = nullptr);
 
 private:
     void propertyChanged(Property property);
