@@ -66,17 +66,18 @@ ViewCore::ViewCore(QObject& face, const char* typeName, PropertyFace::Category c
     // A font that became available (an application font, a newly installed one) lets a view that
     // had none draw; views that draw keep their geometry, and idle ones stay idle.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, &face, [this] {
+        m_fontsAdded = QObject::connect(app, &QGuiApplication::fontDatabaseChanged, &face, [this] {
             if (m_geometry.fontsChanged())
                 redraw();
         });
     }
 }
 
-// A build under way is cancelled and left to end on its own (ViewGeometry's destructor); the
-// font connection goes with the face's QObject, which outlives this only until its destructor
-// body has run.
-ViewCore::~ViewCore() = default;
+// A build under way is cancelled and left to end on its own (ViewGeometry's destructor).
+ViewCore::~ViewCore()
+{
+    QObject::disconnect(m_fontsAdded);
+}
 
 QString ViewCore::prefix(const char* words) const
 {

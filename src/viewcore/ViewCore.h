@@ -131,6 +131,7 @@ private:
     QString m_glShown;
     QString m_sizeProblem; // why the last frame could not be drawn at its size
     QSize m_loggedSize;    // the last too-large size logged
+    QMetaObject::Connection m_fontsAdded;
 };
 
 } // namespace morvex
