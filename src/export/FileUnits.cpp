@@ -65,7 +65,9 @@ std::vector<TextMesh> inFileUnits(const std::vector<const TextMesh*>& emMeshes, 
         return out;
     }
     double originX = lo.x();
-    if (options.origin == TextAlignment::Center)
+    if (options.keepAxis)
+        originX = 0.0;
+    else if (options.origin == TextAlignment::Center)
         originX = 0.5 * (static_cast<double>(lo.x()) + hi.x());
     else if (options.origin == TextAlignment::Right)
         originX = hi.x();

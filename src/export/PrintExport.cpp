@@ -115,6 +115,20 @@ void checkArcFits(const TextGeometry& geometry, double radiusMm, double mmPerEm)
     }
 }
 
+// Refuses, in millimetres, a text longer than the cylinder's circumference it goes round.
+void checkCylinderFits(const TextGeometry& geometry, double diameterMm, double mmPerEm)
+{
+    const double width = (static_cast<double>(geometry.boundsMax.x()) - geometry.boundsMin.x()) * mmPerEm;
+    const double around = std::numbers::pi * diameterMm;
+    if (!(width < around))
+        throw ExportError("--cylinder " + numberText(diameterMm) + ": the text is " + text(millimetres(width)) +
+                          " mm long, longer than the cylinder's circumference (" + text(millimetres(around)) +
+                          " mm); a diameter of " + tenthAbove(width / std::numbers::pi + 0.05) + " mm fits it");
+}
+
+// Flat faces bent round a cylinder stray at most this far from its curve.
+constexpr double kCylinderChordErrorMm = 0.01;
+
 // The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
 PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
 {
@@ -181,6 +195,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     file.overwrite = options.overwrite;
     file.faceColor = options.faceColor;
     file.sideColor = options.sideColor;
+    file.keepAxis = print.cylinderDiameterMm > 0.0;
     const double mmPerEm = file.millimetresPerEm;
     const double layer = print.layerHeightMm;
 
@@ -204,6 +219,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         step("measuring the strokes");
         if (print.arcRadiusMm != 0.0)
             checkArcFits(geometry, print.arcRadiusMm, mmPerEm);
+        if (print.cylinderDiameterMm > 0.0)
+            checkCylinderFits(geometry, print.cylinderDiameterMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
                                                       : frontCapOutline(mesh);
         if (print.minStrokeMm > 0.0) {
@@ -232,6 +249,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
                               " mm high, one layer; there is nothing under the top layers");
         layout.stencil = print.stencil;
         layout.bridgeWidth = print.bridgeMm / mmPerEm;
+        layout.cylinderRadius = 0.5 * print.cylinderDiameterMm / mmPerEm;
+        layout.chordError = kCylinderChordErrorMm / mmPerEm;
         bodies = buildPrintBodies(outline, layout, separate);
     } else {
         if (options.measureStrokes) {
@@ -307,9 +326,9 @@ double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& option
     if (!(widthMm > 0.0) || !(heightMm > 0.0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
         throw ExportError(asked + "the box needs a width and a height above 0 mm");
     const PrintOptions& print = options.print;
-    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0)
-        throw ExportError(asked + "a text on an arc or with thickened strokes changes shape with its size; "
-                                  "give --height instead");
+    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0 || print.cylinderDiameterMm > 0.0)
+        throw ExportError(asked + "a text on an arc, round a cylinder or with thickened strokes changes shape with "
+                                  "its size; give --height instead");
     const ResolvedFont font = resolvedFont(shape.font);
     const double capEm = referenceHeightEm(font.rawFont).em;
     if (!(capEm > 0.0))

@@ -107,6 +107,18 @@ void checkPrintOptions(const PrintOptions& o)
                                  std::abs(o.arcRadiusMm) > kMaxObjectSizeMm))
         throw ExportError("--arc: " + numberText(o.arcRadiusMm) + " mm is out of range (a radius up to " +
                           std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " mm, negative for inside the circle)");
+    if (o.cylinderDiameterMm != 0.0) {
+        checkLength(o.cylinderDiameterMm, "--cylinder", kMinPrintLengthMm, kMaxObjectSizeMm);
+        if (o.arcRadiusMm != 0.0)
+            throw ExportError("--cylinder and --arc exclude each other: the text runs round the cylinder or along the arc");
+        if (o.holeMm != 0.0)
+            throw ExportError("--hole goes through a flat plate; a cylinder's tube has none");
+        if (plate && o.plate != PlateShape::Rectangle)
+            throw ExportError("--cylinder makes its plate a tube round the whole circumference, with no corners or round "
+                              "ends: give --plate rect");
+        if (o.fitWidthMm > 0.0 || o.fitHeightMm > 0.0)
+            throw ExportError("--fit sizes a flat print; a cylinder's size is its diameter: give --height instead");
+    }
     if (o.minStrokeMm != 0.0)
         checkLength(o.minStrokeMm, "--min-stroke", kMinPrintLengthMm, kMaxStrokeMm);
     if (o.layerHeightMm != 0.0)

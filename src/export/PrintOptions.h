@@ -30,14 +30,16 @@ struct PrintOptions {
     double minStrokeMm = 0.0;       // thicken strokes thinner than this; 0: measure only
     double arcRadiusMm = 0.0;       // lay the lines along a circle (negative: inside it); 0: straight
     double holeMm = 0.0;            // a round through-hole in the plate before the text; 0: none
+    double cylinderDiameterMm = 0.0;  // wrap the text round a cylinder (axis Z); 0: flat
     double fitWidthMm = 0.0;        // the capital height chosen so the whole print fits this box
     double fitHeightMm = 0.0;       // (fittedCapHeightMm); 0: the height as given
 
-    // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an arc).
+    // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an
+    // arc, a cylinder).
     bool shapesLetters() const
     {
         return plate != PlateShape::None || stencil || colorLayers > 0 || minStrokeMm > 0.0 ||
-               arcRadiusMm != 0.0;
+               arcRadiusMm != 0.0 || cylinderDiameterMm > 0.0;
     }
 };
 

@@ -118,6 +118,17 @@ std::vector<RequestCase> requestCases()
          "strokes thickened by 0.71 mm on each side (thinnest 3.01 mm, was 1.59 mm)"},
         {"min_stroke_grows_more_when_more_is_asked", S{"--min-stroke", "4"}, 0,
          "strokes thickened by 1.21 mm on each side (thinnest 4.01 mm, was 1.59 mm)"},
+        // A cylinder shorter round than the text, and options a cylinder cannot take.
+        {"cylinder_shorter_than_the_text", S{"--cylinder", "10"}, 1,
+         "--cylinder 10: the text is 103.0 mm long, longer than the cylinder's circumference (31.4 mm); a diameter of 32.9 mm fits it", " em",
+         QStringLiteral("Hello wide world")},
+        {"cylinder_zero", S{"--cylinder", "0"}, 2, "--cylinder 0: a cylinder needs a diameter above 0"},
+        {"cylinder_and_arc", S{"--cylinder", "30", "--arc", "20"}, 2, "--cylinder and --arc exclude each other"},
+        {"cylinder_with_a_hole", S{"--cylinder", "30", "--plate", "rect", "--hole", "3"}, 2, "--hole goes through a flat plate"},
+        {"cylinder_round_plate", S{"--cylinder", "30", "--plate", "rounded"}, 2, "give --plate rect"},
+        {"cylinder_fit", S{"--cylinder", "30", "--fit", "30x30"}, 2, "a cylinder's size is its diameter"},
+        {"cylinder_engraved_without_a_tube", S{"--cylinder", "30", "--engrave", "1"}, 2, "--engrave"},
+        {"cylinder_tube", S{"--cylinder", "30", "--plate", "rect"}, 0, "30.0 x 34.1 x "},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
     };

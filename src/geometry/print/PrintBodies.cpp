@@ -1,6 +1,7 @@
 #include "geometry/print/PrintBodies.h"
 
 #include "geometry/GeometryError.h"
+#include "geometry/print/CylinderWrap.h"
 #include "geometry/print/OutlineBoolean.h"
 #include "geometry/print/SlabBuilder.h"
 #include "geometry/print/StencilBridges.h"
@@ -101,21 +102,15 @@ const char* bodyName(BodyRole role)
     return "text";
 }
 
-std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate)
-{
-    if (letters.contourCount() == 0)
-        throw GeometryError("print layout: the text has no outline to build on");
-    checkLength(layout.letterHeight, "the letters' height", false);
-    checkLength(layout.topLayers, "the top layers' thickness", true);
-    if (layout.hasPlate()) {
-        checkLength(layout.margin, "the plate's margin", false);
-        checkLength(layout.plateThickness, "the plate's thickness", false);
-        checkLength(layout.cornerRadius, "the plate's corner radius", true);
-    }
-    if (layout.topLayers > 0.0 && !(layout.topLayers < layout.letterHeight))
-        throw GeometryError("print layout: the top layers (" + std::to_string(layout.topLayers) +
-                            " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
+namespace {
 
+// The bodies laid flat; on a cylinder, with every outline's edges short enough along x to bend
+// and the plate a band once round the circumference, its ends on the seam.
+std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const PrintLayout& layout, bool separate,
+                                  const CylinderWrap* wrap)
+{
+    const ContourSet bent = wrap ? subdividedAlongX(flatLetters, wrap->maxStepX) : ContourSet();
+    const ContourSet& letters = wrap ? bent : flatLetters;
     std::vector<PrintBody> bodies;
     SlabBuilder builder;
     auto add = [&](BodyRole role) { bodies.push_back({bodyName(role), role, builder.take()}); };
@@ -137,21 +132,23 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
 
     double left = 0, bottom = 0, right = 0, top = 0;
     bounds(letters, left, bottom, right, top);
-    const ContourSet plate = plateOutlineAround(left, bottom, right, top, layout);
+    ContourSet plate;
+    if (wrap) {
+        plate.addRectangle(wrap->seamLeft, snapToGrid(bottom - layout.margin), wrap->seamRight,
+                           snapToGrid(top + layout.margin));
+        plate = subdividedAlongX(plate, wrap->maxStepX);
+    } else {
+        plate = plateOutlineAround(left, bottom, right, top, layout);
+    }
     const float plateTop = level(layout.plateThickness);
 
     if (layout.stencil) {
-        builder.addPrism(stencilOutline(plate, letters, layout.bridgeWidth), 0.0f, plateTop);
+        const ContourSet stencil = stencilOutline(plate, letters, layout.bridgeWidth);
+        builder.addPrism(wrap ? subdividedAlongX(stencil, wrap->maxStepX) : stencil, 0.0f, plateTop);
         add(BodyRole::Plate);
         return bodies;
     }
-
     if (layout.relief == Relief::Engrave) {
-        checkLength(layout.engraveDepth, "the engraving's depth", false);
-        if (!(layout.engraveDepth < layout.plateThickness))
-            throw GeometryError("print layout: the engraving (" + std::to_string(layout.engraveDepth) +
-                                " em) must be shallower than the plate is thick (" +
-                                std::to_string(layout.plateThickness) + " em)");
         const float floor = level(layout.plateThickness - layout.engraveDepth);
         builder.addFace(plate, 0.0f, false);
         builder.addWalls(plate, 0.0f, plateTop);
@@ -184,6 +181,53 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
         builder.addPrism(letters, plateTop, letterTop);
         add(BodyRole::Text);
     }
+    return bodies;
+}
+
+}  // namespace
+
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate)
+{
+    if (letters.contourCount() == 0)
+        throw GeometryError("print layout: the text has no outline to build on");
+    checkLength(layout.letterHeight, "the letters' height", false);
+    checkLength(layout.topLayers, "the top layers' thickness", true);
+    if (layout.hasPlate()) {
+        checkLength(layout.margin, "the plate's margin", false);
+        checkLength(layout.plateThickness, "the plate's thickness", false);
+        checkLength(layout.cornerRadius, "the plate's corner radius", true);
+        if (layout.relief == Relief::Engrave && !layout.stencil) {
+            checkLength(layout.engraveDepth, "the engraving's depth", false);
+            if (!(layout.engraveDepth < layout.plateThickness))
+                throw GeometryError("print layout: the engraving (" + std::to_string(layout.engraveDepth) +
+                                    " em) must be shallower than the plate is thick (" +
+                                    std::to_string(layout.plateThickness) + " em)");
+        }
+    }
+    if (layout.topLayers > 0.0 && !(layout.topLayers < layout.letterHeight))
+        throw GeometryError("print layout: the top layers (" + std::to_string(layout.topLayers) +
+                            " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
+
+    if (!layout.onCylinder())
+        return flatBodies(letters, layout, separate, nullptr);
+
+    checkLength(layout.cylinderRadius, "the cylinder's radius", false);
+    if (layout.holeDiameter > 0.0)
+        throw GeometryError("print layout: a tube round a cylinder has no room for a hole before the letters");
+    double left = 0, bottom = 0, right = 0, top = 0;
+    bounds(letters, left, bottom, right, top);
+    const bool raised = !layout.hasPlate() || (layout.relief == Relief::Emboss && !layout.stencil);
+    CylinderWrap wrap = cylinderWrapAround(0.5 * (left + right), layout.cylinderRadius,
+                                           raised ? layout.letterHeight : 0.0, layout.chordError);
+    wrap.surfaceZ = layout.hasPlate() ? static_cast<double>(level(layout.plateThickness)) : 0.0;
+    // The seam at the back may not touch a letter: a plate's ends meet there.
+    if (!(left > wrap.seamLeft && right < wrap.seamRight))
+        throw GeometryError("print layout: the text (" + std::to_string(right - left) +
+                            " em) is longer than the cylinder's circumference (" +
+                            std::to_string(wrap.seamRight - wrap.seamLeft) + " em)");
+    std::vector<PrintBody> bodies = flatBodies(letters, layout, separate, &wrap);
+    for (PrintBody& body : bodies)
+        wrapOntoCylinder(body.mesh, wrap);
     return bodies;
 }
 

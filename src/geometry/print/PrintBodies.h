@@ -38,8 +38,14 @@ struct PrintLayout {
     double bridgeWidth = 0.1;     // stencil bridges across the letters
     double holeDiameter = 0.0;    // a round through-hole in the plate before the letters; 0: none
     double arcTolerance = 1.0 / 256.0;
+    // Round a cylinder of this radius whose axis is z (0: flat). The letters' baseline runs round
+    // its surface and their depth stands out from it (sunk into it when engraved); a plate is the
+    // tube inside the surface, `plateThickness` thick and the letters' height plus the margins tall.
+    double cylinderRadius = 0.0;
+    double chordError = 1.0 / 1024.0;  // how far a flat face may stray from the cylinder
 
     bool hasPlate() const { return plate != PlateShape::None; }
+    bool onCylinder() const { return cylinderRadius > 0.0; }
 };
 
 struct PrintBody {
@@ -53,7 +59,8 @@ struct PrintBody {
 // formats that hold one. A hole goes through the plate left of the letters, centred on their
 // height, with a wall of max(margin, its radius) between it and the letters and the plate grown
 // to keep as much around it. Throws GeometryError for a layout that cannot be built (an engraving as
-// deep as the plate, a top layer as thick as the letters, no letters).
+// deep as the plate, a top layer as thick as the letters, no letters, letters longer than the
+// cylinder's circumference, a hole in a tube).
 std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate);
 
 // The plate buildPrintBodies puts under letters whose outline has these bounds (em), its hole

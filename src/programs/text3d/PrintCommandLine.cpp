@@ -33,6 +33,7 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"color-layers", "N", "The letters' top N layers become a body of their own, in the face colour."},
     {"layer-height", "MM", "Layer height: snaps the letters' height, the plate and the engraving to whole layers."},
     {"arc", "RADIUS", "Lay each line along a circle of RADIUS mm, letters upright (negative: inside the circle, along its bottom)."},
+    {"cylinder", "DIAMETER", "Wrap the text round a cylinder of DIAMETER mm standing on Z, letters standing out of its surface (sunk into it with --engrave); with --plate rect the tube itself, --plate-thickness thick."},
     {"min-stroke", "MM", "Thicken strokes thinner than MM (e.g. the nozzle width) and say by how much."},
     {"batch", "FILE", "One text per line of FILE (- for standard input); -o is a template with {n} (line number) and {text}."},
     {"jobs", "N", "Threads for --batch (default: one per core)."},
@@ -124,6 +125,10 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
         if (!ok || !std::isfinite(p.arcRadiusMm) || p.arcRadiusMm == 0.0)
             throw UsageError("--arc: expected a radius in millimetres other than 0, got \"" + text(value) + "\"");
     }
+    p.cylinderDiameterMm = millimetres(parser, "cylinder", 0.0);
+    if (parser.isSet(QStringLiteral("cylinder")) && p.cylinderDiameterMm == 0.0)
+        throw UsageError("--cylinder " + text(parser.value(QStringLiteral("cylinder"))) +
+                         ": a cylinder needs a diameter above 0");
     if (parser.isSet(QStringLiteral("bridge")) && !parser.isSet(QStringLiteral("stencil")))
         throw UsageError("--bridge sets the stencil's bridges: give --stencil too");
     p.stencil = parser.isSet(QStringLiteral("stencil"));
