@@ -6,6 +6,7 @@
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
 #include "export/FormatWriters.h"
+#include "export/LogoDrawing.h"
 #include "export/StagedFiles.h"
 #include "export/ThreeMfWriter.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -46,6 +47,8 @@ QColor colourOf(BodyRole role, const TextExportOptions& options)
     case BodyRole::Text:
         // Below a top of the face colour the letters take the side colour.
         return options.print.colorLayers > 0 ? options.sideColor : options.faceColor;
+    case BodyRole::Logo:
+        break;  // the drawing's own (logoColours)
     }
     return options.faceColor;
 }
@@ -128,6 +131,43 @@ void checkCylinderFits(const TextGeometry& geometry, double diameterMm, double m
 
 // Flat faces bent round a cylinder stray at most this far from its curve.
 constexpr double kCylinderChordErrorMm = 0.01;
+
+// A logo's curves are flattened within this, as fine as the letters' are at any size printed.
+constexpr double kLogoToleranceMm = 0.01;
+
+// A logo stands this share of its height left of the letters.
+constexpr double kLogoGapShare = 0.25;
+
+// The logo's outlines laid before the letters, one per colour of the drawing (empty where a
+// colour is covered), and their colours.
+struct PlacedLogo {
+    std::vector<ContourSet> outlines;
+    std::vector<QColor> colours;
+};
+
+// A logo as tall as asked (the capital height by default), its right edge a quarter of its
+// height left of the letters, its middle halfway between the lowest base line and the first
+// line's capitals.
+PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, double capEm, double mmPerEm)
+{
+    PlacedLogo placed;
+    const int parts = logoParts(print);
+    placed.outlines.resize(static_cast<std::size_t>(parts));
+    placed.colours.resize(static_cast<std::size_t>(parts));
+    const double height = print.logoHeightMm > 0.0 ? print.logoHeightMm / mmPerEm : capEm;
+    double lowestBaseline = 0.0;
+    for (const GlyphPlacement& placement : geometry.placements)
+        lowestBaseline = std::min(lowestBaseline, static_cast<double>(placement.dy));
+    const double right = geometry.boundsMin.x() - kLogoGapShare * height;
+    const double middle = 0.5 * (lowestBaseline + capEm);
+    for (LogoPiece& piece :
+         logoPieces(*print.logo, height, right, middle, kLogoToleranceMm / mmPerEm, print.logoColor)) {
+        const auto k = static_cast<std::size_t>(piece.colourIndex);
+        placed.outlines[k] = std::move(piece.outline);
+        placed.colours[k] = piece.colour;
+    }
+    return placed;
+}
 
 // The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
 PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
@@ -214,6 +254,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
 
     const bool separate = options.format == ExportFormat::ThreeMf || print.split;
     std::vector<PrintBody> bodies;
+    PlacedLogo logo;
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
@@ -251,7 +292,22 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         layout.bridgeWidth = print.bridgeMm / mmPerEm;
         layout.cylinderRadius = 0.5 * print.cylinderDiameterMm / mmPerEm;
         layout.chordError = kCylinderChordErrorMm / mmPerEm;
-        bodies = buildPrintBodies(outline, layout, separate);
+        if (print.logo) {
+            step("drawing the logo");
+            logo = placedLogo(geometry, print, capEm, mmPerEm);
+            // The logo's strokes count with the letters'.
+            for (const ContourSet& part : logo.outlines) {
+                if (!options.measureStrokes || part.contourCount() == 0 || result.thinnestStrokeMm < 0.0)
+                    continue;
+                if (part.points.size() > kMaxMeasuredOutlinePoints) {
+                    result.thinnestStrokeMm = -1.0;
+                    continue;
+                }
+                const double stroke = thinnestStroke(part, kStrokePrecisionMm / mmPerEm) * mmPerEm;
+                result.thinnestStrokeMm = std::min(result.thinnestStrokeMm, stroke);
+            }
+        }
+        bodies = buildPrintBodies(outline, layout, separate, logo.outlines);
     } else {
         if (options.measureStrokes) {
             step("measuring the strokes");
@@ -308,7 +364,10 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     } else {
         std::vector<FileBody> fileBodies;
         for (std::size_t i = 0; i < bodies.size(); ++i)
-            fileBodies.push_back({QString::fromStdString(bodies[i].name), colourOf(bodies[i].role, options),
+            fileBodies.push_back({QString::fromStdString(bodies[i].name),
+                                  bodies[i].role == BodyRole::Logo
+                                      ? logo.colours[static_cast<std::size_t>(bodies[i].logoPart)]
+                                      : colourOf(bodies[i].role, options),
                                   std::move(placed[i])});
         const QByteArray package = encodeThreeMf(fileBodies, metadataFor(shape, font));
         step("writing");

@@ -129,6 +129,12 @@ std::vector<RequestCase> requestCases()
         {"cylinder_fit", S{"--cylinder", "30", "--fit", "30x30"}, 2, "a cylinder's size is its diameter"},
         {"cylinder_engraved_without_a_tube", S{"--cylinder", "30", "--engrave", "1"}, 2, "--engrave"},
         {"cylinder_tube", S{"--cylinder", "30", "--plate", "rect"}, 0, "30.0 x 34.1 x "},
+        // A logo file that is no drawing to print fails, writing nothing; logo options need a logo.
+        {"logo_with_a_script", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/script.svg")}, 1, "holds a <script>"},
+        {"logo_height_alone", S{"--logo-height", "5"}, 2, "--logo-height shapes a logo: give --logo too"},
+        {"logo_on_an_arc", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--arc", "40"}, 2, "leave out --arc"},
+        {"logo_colour_translucent", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--logo-color", "#80ff0000"}, 2,
+         "--logo-color: \"#80ff0000\" is not an opaque colour"},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
     };

@@ -98,22 +98,58 @@ const char* bodyName(BodyRole role)
         return "text-top";
     case BodyRole::Plate:
         return "plate";
+    case BodyRole::Logo:
+        return "logo";
     }
     return "text";
+}
+
+std::string logoBodyName(int part, int parts)
+{
+    return parts <= 1 ? std::string("logo") : "logo-" + std::to_string(part + 1);
 }
 
 namespace {
 
 // The bodies laid flat; on a cylinder, with every outline's edges short enough along x to bend
 // and the plate a band once round the circumference, its ends on the seam.
-std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const PrintLayout& layout, bool separate,
-                                  const CylinderWrap* wrap)
+std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const std::vector<ContourSet>& flatLogo,
+                                  const PrintLayout& layout, bool separate, const CylinderWrap* wrap)
 {
-    const ContourSet bent = wrap ? subdividedAlongX(flatLetters, wrap->maxStepX) : ContourSet();
-    const ContourSet& letters = wrap ? bent : flatLetters;
+    const auto bend = [&](const ContourSet& c) { return subdividedAlongX(c, wrap->maxStepX); };
+    const ContourSet bent = wrap ? bend(flatLetters) : ContourSet();
+    const ContourSet& parted = wrap ? bent : flatLetters;
+    std::vector<ContourSet> logo;
+    for (const ContourSet& part : flatLogo)
+        logo.push_back(wrap ? bend(part) : part);
+    // Where the letters are not a body of their own, the logo goes with them as one outline.
+    ContourSet merged;
+    if (!logo.empty()) {
+        ContourSet all = flatLetters;
+        for (const ContourSet& part : flatLogo)
+            all.append(part, 0.0, 0.0);
+        merged = uniteOutlines(all);
+        if (wrap)
+            merged = bend(merged);
+    }
+    const bool partsApart = separate && (!layout.hasPlate() || (!layout.stencil && layout.relief == Relief::Emboss));
+    const ContourSet& letters = logo.empty() || partsApart ? parted : merged;
+
     std::vector<PrintBody> bodies;
     SlabBuilder builder;
     auto add = [&](BodyRole role) { bodies.push_back({bodyName(role), role, builder.take()}); };
+    // The logo's parts as bodies of their own, from z0 to z1.
+    auto addLogo = [&](float z0, float z1) {
+        if (!partsApart)
+            return;
+        for (std::size_t k = 0; k < logo.size(); ++k) {
+            if (logo[k].contourCount() == 0)
+                continue;
+            builder.addPrism(logo[k], z0, z1);
+            const int part = static_cast<int>(k), parts = static_cast<int>(logo.size());
+            bodies.push_back({logoBodyName(part, parts), BodyRole::Logo, builder.take(), part});
+        }
+    };
 
     if (!layout.hasPlate()) {
         const float z0 = 0.0f, z2 = level(layout.letterHeight);
@@ -127,11 +163,12 @@ std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const PrintLayo
             builder.addPrism(letters, z0, z2);
             add(BodyRole::Text);
         }
+        addLogo(z0, z2);
         return bodies;
     }
 
     double left = 0, bottom = 0, right = 0, top = 0;
-    bounds(letters, left, bottom, right, top);
+    bounds(logo.empty() ? letters : merged, left, bottom, right, top);
     ContourSet plate;
     if (wrap) {
         plate.addRectangle(wrap->seamLeft, snapToGrid(bottom - layout.margin), wrap->seamRight,
@@ -181,12 +218,14 @@ std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const PrintLayo
         builder.addPrism(letters, plateTop, letterTop);
         add(BodyRole::Text);
     }
+    addLogo(plateTop, letterTop);
     return bodies;
 }
 
 }  // namespace
 
-std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate)
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate,
+                                        const std::vector<ContourSet>& logo)
 {
     if (letters.contourCount() == 0)
         throw GeometryError("print layout: the text has no outline to build on");
@@ -209,13 +248,16 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
                             " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
 
     if (!layout.onCylinder())
-        return flatBodies(letters, layout, separate, nullptr);
+        return flatBodies(letters, logo, layout, separate, nullptr);
 
     checkLength(layout.cylinderRadius, "the cylinder's radius", false);
     if (layout.holeDiameter > 0.0)
         throw GeometryError("print layout: a tube round a cylinder has no room for a hole before the letters");
     double left = 0, bottom = 0, right = 0, top = 0;
-    bounds(letters, left, bottom, right, top);
+    ContourSet everything = letters;
+    for (const ContourSet& part : logo)
+        everything.append(part, 0.0, 0.0);
+    bounds(everything, left, bottom, right, top);
     const bool raised = !layout.hasPlate() || (layout.relief == Relief::Emboss && !layout.stencil);
     CylinderWrap wrap = cylinderWrapAround(0.5 * (left + right), layout.cylinderRadius,
                                            raised ? layout.letterHeight : 0.0, layout.chordError);
@@ -225,7 +267,7 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
         throw GeometryError("print layout: the text (" + std::to_string(right - left) +
                             " em) is longer than the cylinder's circumference (" +
                             std::to_string(wrap.seamRight - wrap.seamLeft) + " em)");
-    std::vector<PrintBody> bodies = flatBodies(letters, layout, separate, &wrap);
+    std::vector<PrintBody> bodies = flatBodies(letters, logo, layout, separate, &wrap);
     for (PrintBody& body : bodies)
         wrapOntoCylinder(body.mesh, wrap);
     return bodies;

@@ -22,6 +22,7 @@ enum class BodyRole {
     Text,     // the letters (below the top layers when there are any)
     TextTop,  // the letters' top layers, for a second colour
     Plate,
+    Logo,     // one colour of a drawing beside the letters, standing as they do
 };
 
 // All lengths in em. The plate's bottom is at z = 0; without a plate the letters' bottom is.
@@ -49,9 +50,10 @@ struct PrintLayout {
 };
 
 struct PrintBody {
-    std::string name;  // "text", "text-top", "plate"
+    std::string name;  // "text", "text-top", "plate", "logo" or "logo-N"
     BodyRole role = BodyRole::Text;
     TextMesh mesh;
+    int logoPart = -1;  // for a logo body: which of the logo's outlines it is
 };
 
 // The bodies for `letters` (the text's merged outline, em, as frontCapOutline gives it). With
@@ -61,7 +63,12 @@ struct PrintBody {
 // to keep as much around it. Throws GeometryError for a layout that cannot be built (an engraving as
 // deep as the plate, a top layer as thick as the letters, no letters, letters longer than the
 // cylinder's circumference, a hole in a tube).
-std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate);
+// `logo` holds outlines (em) that stand beside the letters as they do, each a body of its own
+// when bodies are separate (an empty one makes none, so that the others keep their names); they
+// may touch each other but not the letters. Where the letters are
+// one solid with the plate, cut into it or through it, the logo is too.
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate,
+                                        const std::vector<ContourSet>& logo = {});
 
 // The plate buildPrintBodies puts under letters whose outline has these bounds (em), its hole
 // cut: what a print's footprint is, without building a solid.
@@ -69,5 +76,8 @@ ContourSet plateOutlineAround(double left, double bottom, double right, double t
 
 // The name a body of this role gets in files.
 const char* bodyName(BodyRole role);
+
+// The name of part `part` of a logo of `parts` outlines: "logo" alone, else "logo-1", "logo-2", ...
+std::string logoBodyName(int part, int parts);
 
 }  // namespace morvex

@@ -81,6 +81,10 @@ int main(int argc, char* argv[])
         parsed = morvex::text3d::parseCommandLine(QCoreApplication::arguments());
     } catch (const morvex::text3d::UsageError& e) {
         return usageError(err, e.what());
+    } catch (const std::exception& e) {
+        // A file an option names that cannot be used (a logo).
+        err << "morvex-text3d: " << e.what() << '\n';
+        return 1;
     }
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
