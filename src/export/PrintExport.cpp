@@ -188,7 +188,9 @@ constexpr double kStrokePrecisionMm = 0.01;
 double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double millimetresPerEm)
 {
     const double bevel = bevelSizeEm > 0.0 ? 2.0 * bevelSizeEm : 0.0;
-    double thinnest = -1.0;
+    const double precision = kStrokePrecisionMm / millimetresPerEm;
+    double thinnest = -1.0;    // mm
+    double thinnestEm = -1.0;  // the same as measured, before the bevel
     std::unordered_set<const GlyphMesh*> measured;
     for (const GlyphPlacement& placement : geometry.placements) {
         if (!placement.mesh || !measured.insert(placement.mesh.get()).second)
@@ -198,9 +200,17 @@ double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double
             return -1.0;
         if (outline.points.empty())
             continue;
-        const double stroke = (thinnestStroke(outline, kStrokePrecisionMm / millimetresPerEm) + bevel) * millimetresPerEm;
-        if (thinnest < 0.0 || stroke < thinnest)
+        // Only the thinnest counts: a solid whose strokes all stay a precision's width above the
+        // thinnest so far (one inset) cannot be thinner once bisected, and is not measured
+        // further. The answer is the one measuring every solid gives, for a fraction of the insets.
+        if (thinnestEm >= 0.0 && strokesAtLeast(outline, thinnestEm + precision))
+            continue;
+        const double strokeEm = thinnestStroke(outline, precision);
+        const double stroke = (strokeEm + bevel) * millimetresPerEm;
+        if (thinnest < 0.0 || stroke < thinnest) {
             thinnest = stroke;
+            thinnestEm = strokeEm;
+        }
     }
     return thinnest;
 }

@@ -1,6 +1,7 @@
 #include "export/FormatWriters.h"
 
 #include "export/ExportError.h"
+#include "export/FileUnits.h"
 
 #include <QtEndian>
 
@@ -36,10 +37,12 @@ QByteArray encodeStl(const TextMesh& mesh)
         triangles > static_cast<std::size_t>((std::numeric_limits<qsizetype>::max() - kHeaderBytes - 4) / kTriangleBytes))
         throw ExportError("STL: " + std::to_string(triangles) + " triangles do not fit in one file");
 
-    QByteArray bytes(kHeaderBytes + 4 + static_cast<qsizetype>(triangles) * kTriangleBytes, '\0');
+    // Every byte is written below: the header padded with zeros, each triangle in full.
+    QByteArray bytes(kHeaderBytes + 4 + static_cast<qsizetype>(triangles) * kTriangleBytes, Qt::Uninitialized);
     char* at = bytes.data();
     // A binary STL must not start with "solid", or readers take it for the text form.
     const char header[] = "Morvex extruded text, binary STL, units: millimetres";
+    std::memset(at, 0, kHeaderBytes);
     std::memcpy(at, header, sizeof header - 1);
     at += kHeaderBytes;
     qToLittleEndian(static_cast<std::uint32_t>(triangles), at);
@@ -56,11 +59,12 @@ QByteArray encodeStl(const TextMesh& mesh)
             normal = mesh.vertices[mesh.indices[3 * t]].normal + mesh.vertices[mesh.indices[3 * t + 1]].normal +
                      mesh.vertices[mesh.indices[3 * t + 2]].normal;
         }
-        at = putVector(at, normal.normalized());
+        at = putVector(at, unitVector(normal));
         at = putVector(at, a);
         at = putVector(at, b);
         at = putVector(at, c);
-        at += 2;  // attribute byte count: zero
+        *at++ = 0;  // attribute byte count: zero
+        *at++ = 0;
     }
     return bytes;
 }
