@@ -38,13 +38,14 @@ bool hasZeroArea(const QVector3D& p0, const QVector3D& p1, const QVector3D& p2)
 
 PositionWeld weldPositions(const std::vector<MeshVertex>& vertices)
 {
-    // Open addressing: a table of welded numbers + 1 (0: empty) at least twice the vertices'
-    // size, each number standing for the first vertex at its position. No node per entry, as
-    // a hash map of positions would allocate; this was most of a large file's check.
+    // Open addressing: a table of welded numbers + 1 (0: empty) half again the vertices' count,
+    // each number standing for the first vertex at its position: filled two thirds at most, a
+    // quarter for a text's mesh, whose caps and walls share each position. No node per entry,
+    // as a hash map of positions would allocate; this was most of a large file's check.
     PositionWeld weld;
     weld.of.resize(vertices.size());
     std::size_t capacity = 16;
-    while (capacity < 2 * vertices.size())
+    while (capacity < vertices.size() + vertices.size() / 2)
         capacity *= 2;
     const std::size_t mask = capacity - 1;
     std::vector<std::uint32_t> table(capacity, 0u);
