@@ -62,12 +62,10 @@ QStringList writeMeshFrom(TextMesh placedMesh, const ExportOptions& options, con
     StagedFiles files(QFileInfo(path).path(), options.overwrite);
     step("encoding");
     switch (options.format) {
-    case ExportFormat::Stl: {
-        const QByteArray stl = encodeStl(mesh);
-        step("writing");
-        files.write(path, stl);
+    case ExportFormat::Stl:
+        // Encoded as it is written: a large file is never whole in memory.
+        files.write(path, [&mesh](const StagedFiles::ByteSink& sink) { encodeStl(mesh, sink); });
         break;
-    }
     case ExportFormat::Obj: {
         const QByteArray obj = encodeObj(mesh, QFileInfo(companion).fileName());
         const QByteArray mtl = encodeMtl(options);
