@@ -145,10 +145,11 @@ struct PlacedLogo {
     std::vector<QColor> colours;
 };
 
-// A logo as tall as asked (the capital height by default), its right edge a quarter of its
-// height left of the letters, its middle halfway between the lowest base line and the first
+// A logo as tall as asked (the capital height by default), a quarter of its height before the
+// letters (left of them, right of them for a text that reads from the right), its middle halfway between the lowest base line and the first
 // line's capitals.
-PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, double capEm, double mmPerEm)
+PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, double capEm, double mmPerEm,
+                      bool rightToLeft)
 {
     PlacedLogo placed;
     const int parts = logoParts(print);
@@ -158,8 +159,11 @@ PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, d
     double lowestBaseline = 0.0;
     for (const GlyphPlacement& placement : geometry.placements)
         lowestBaseline = std::min(lowestBaseline, static_cast<double>(placement.dy));
-    const double right = geometry.boundsMin.x() - kLogoGapShare * height;
     const double middle = 0.5 * (lowestBaseline + capEm);
+    const QRectF drawn = print.logo->bounds();
+    const double width = drawn.width() * height / drawn.height();
+    const double right = rightToLeft ? geometry.boundsMax.x() + kLogoGapShare * height + width
+                                     : geometry.boundsMin.x() - kLogoGapShare * height;
     for (LogoPiece& piece :
          logoPieces(*print.logo, height, right, middle, kLogoToleranceMm / mmPerEm, print.logoColor)) {
         const auto k = static_cast<std::size_t>(piece.colourIndex);
@@ -170,9 +174,12 @@ PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, d
 }
 
 // The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
-PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
+PrintLayout plateLayout(const PrintOptions& print, double mmPerEm, const TextShape& shape)
 {
     PrintLayout layout;
+    // A hole and a logo stand before the first letter: on the right of a text that reads from
+    // the right (its first strong character's direction).
+    layout.rightToLeft = shape.text.isRightToLeft();
     layout.plate = print.plate;
     layout.margin = print.marginMm / mmPerEm;
     layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
@@ -289,7 +296,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             result.thinnestStrokeMm = measuredStrokeMm(geometry, 0.0, mmPerEm);
         }
         step("shaping the print");
-        PrintLayout layout = plateLayout(print, mmPerEm);
+        PrintLayout layout = plateLayout(print, mmPerEm, shape);
         layout.plateThickness = snapToLayers(print.plateThicknessMm, layer) / mmPerEm;
         layout.relief = print.relief;
         layout.letterHeight = letters.extrusion;
@@ -304,7 +311,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         layout.chordError = kCylinderChordErrorMm / mmPerEm;
         if (print.logo) {
             step("drawing the logo");
-            logo = placedLogo(geometry, print, capEm, mmPerEm);
+            logo = placedLogo(geometry, print, capEm, mmPerEm, layout.rightToLeft);
             // The logo's strokes count with the letters'.
             for (const ContourSet& part : logo.outlines) {
                 if (!options.measureStrokes || part.contourCount() == 0 || result.thinnestStrokeMm < 0.0)
@@ -412,7 +419,7 @@ double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& option
     const auto footprint = [&](double mmPerEm) {
         if (print.plate == PlateShape::None)
             return std::pair{(right - left) * mmPerEm, (top - bottom) * mmPerEm};
-        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm));
+        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm, shape));
         double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = std::numeric_limits<double>::lowest(), y1 = x1;
         for (const Point2& p : plate.points) {
             x0 = std::min(x0, p.x);

@@ -6,6 +6,7 @@
 #include "MeshChecks.h"
 #include "ThreeMfReadBack.h"
 
+#include "export/LogoDrawing.h"
 #include "export/TextExport.h"
 
 #include <QDir>
@@ -387,6 +388,45 @@ TEST(PrintRequests, AKeyringHoleGoesThroughThePlateBeforeTheText)
         EXPECT_EQ(zLow, 0.0f);
         EXPECT_NEAR(zHigh, 2.0f, 1e-4f);
         EXPECT_LE(plateLeft, cx - r - wall + 1e-4);
+    }
+}
+
+// A text that reads from the right begins on the right: the hole and the logo stand there,
+// the plate grown on that side only.
+TEST(PrintRequests, AHoleAndALogoStandBeforeARightToLeftText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const double margin = 3.0, diameter = 4.0;
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TextExportOptions options;
+        options.format = ExportFormat::ThreeMf;
+        options.print.plate = PlateShape::Rectangle;
+        options.print.marginMm = margin;
+        options.print.holeMm = diameter;
+        options.print.logo = LogoDrawing::read(QStringLiteral(MORVEX_LOGO_DIR "/ring-evenodd.svg"));
+        TextShape shape;
+        shape.text = rightToLeft ? QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") : QStringLiteral("Hello");
+        shape.font.family = QStringLiteral("DejaVu Sans");
+        const QString path = dir.filePath(QStringLiteral("%1.3mf").arg(rightToLeft ? 1 : 0));
+        exportText(shape, options, path);
+        const test::ThreeMf file = test::readThreeMf(path);
+        ASSERT_TRUE(file.read) << file.error.toStdString();
+        ASSERT_EQ(file.bodies.size(), 3u);  // plate, text, logo
+        PointBounds plate, letters, logo;
+        for (const MeshVertex& v : file.bodies[0].mesh.vertices)
+            plate.add(v.position);
+        for (const MeshVertex& v : file.bodies[1].mesh.vertices)
+            letters.add(v.position);
+        for (const MeshVertex& v : file.bodies[2].mesh.vertices)
+            logo.add(v.position);
+        EXPECT_TRUE(rightToLeft ? logo.min.x() > letters.max.x() : logo.max.x() < letters.min.x());
+        // The hole's side holds the logo, the hole and two walls; the other only the margin.
+        const double before = rightToLeft ? plate.max.x() - letters.max.x() : letters.min.x() - plate.min.x();
+        const double after = rightToLeft ? letters.min.x() - plate.min.x() : plate.max.x() - letters.max.x();
+        EXPECT_GE(before, (logo.max.x() - logo.min.x()) + diameter + 2.0 * margin - 1e-3);
+        EXPECT_NEAR(after, margin, 0.05);
     }
 }
 

@@ -75,9 +75,11 @@ ContourSet plateOutlineAround(double left, double bottom, double right, double t
         checkLength(layout.holeDiameter, "the hole's diameter", false);
         const double radius = 0.5 * layout.holeDiameter;
         const double wall = std::max(layout.margin, radius);
-        const double cx = snapToGrid(left - wall - radius), cy = snapToGrid(0.5 * (bottom + top));
+        const double cx = snapToGrid(layout.rightToLeft ? right + wall + radius : left - wall - radius);
+        const double cy = snapToGrid(0.5 * (bottom + top));
         // The plate takes in the hole with its wall all round.
         left = std::min(left, cx - radius - wall);
+        right = std::max(right, cx + radius + wall);
         bottom = std::min(bottom, cy - radius - wall);
         top = std::max(top, cy + radius + wall);
         hole = holeOutline(cx, cy, radius, layout.arcTolerance);

@@ -38,6 +38,8 @@ struct PrintLayout {
     bool stencil = false;         // the letters cut through the plate
     double bridgeWidth = 0.1;     // stencil bridges across the letters
     double holeDiameter = 0.0;    // a round through-hole in the plate before the letters; 0: none
+    bool rightToLeft = false;     // the text reads from the right: the letters begin, and the hole
+                                  // stands before them, on the right
     double arcTolerance = 1.0 / 256.0;
     // Round a cylinder of this radius whose axis is z (0: flat). The letters' baseline runs round
     // its surface and their depth stands out from it (sunk into it when engraved); a plate is the
@@ -58,7 +60,8 @@ struct PrintBody {
 
 // The bodies for `letters` (the text's merged outline, em, as frontCapOutline gives it). With
 // `separate` each part is a body of its own; otherwise the parts are united into one solid, for
-// formats that hold one. A hole goes through the plate left of the letters, centred on their
+// formats that hold one. A hole goes through the plate before the letters (left of them, right
+// of them when the layout reads right to left), centred on their
 // height, with a wall of max(margin, its radius) between it and the letters and the plate grown
 // to keep as much around it. Throws GeometryError for a layout that cannot be built (an engraving as
 // deep as the plate, a top layer as thick as the letters, no letters, letters longer than the
