@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace morvex {
@@ -134,7 +135,8 @@ MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::v
         std::uint32_t high;
         std::uint32_t triangleAndForward;
     };
-    std::vector<EdgeUse> uses(start.back());
+    // Every entry is written before it is read: left uninitialised, not cleared first.
+    const std::unique_ptr<EdgeUse[]> uses(new EdgeUse[start.back()]);
     {
         std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
         for (std::size_t t = 0; t < triangleCount; ++t) {
@@ -151,7 +153,7 @@ MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::v
         // A position's few edges, by their upper end: a handful each, sorted by insertion, but a
         // fan's centre may have many.
         if (start[v + 1] - start[v] > 16) {
-            std::sort(uses.begin() + start[v], uses.begin() + start[v + 1],
+            std::sort(uses.get() + start[v], uses.get() + start[v + 1],
                       [](const EdgeUse& l, const EdgeUse& r) { return l.high < r.high; });
         } else {
             for (std::uint32_t i = start[v] + 1; i < start[v + 1]; ++i) {
