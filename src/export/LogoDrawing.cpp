@@ -287,34 +287,73 @@ std::vector<LogoPiece> logoPieces(const LogoDrawing& drawing, double heightEm, d
 
     const bool one = oneColour.isValid();
     const std::vector<QRgb>& colours = drawing.colours();
+    const std::vector<LogoDrawing::Shape>& shapes = drawing.shapes();
     std::vector<ContourSet> regions(one ? 1 : colours.size());
-    qsizetype points = 0;
     try {
-        // Runs of shapes of one colour are merged first; each run then covers what earlier runs of
-        // other colours showed.
-        std::size_t i = 0;
-        const std::vector<LogoDrawing::Shape>& shapes = drawing.shapes();
-        while (i < shapes.size()) {
-            const QRgb colour = shapes[i].colour;
-            const std::size_t index =
-                one ? 0 : static_cast<std::size_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
-            ContourSet run;
-            for (; i < shapes.size() && (one || shapes[i].colour == colour); ++i) {
-                const ContourSet polygons = polygonsOf(shapes[i].area, flatten, unit, points);
-                if (points > kMaxLogoPoints)
-                    throw ExportError("--logo " + text(drawing.name()) + ": its curves need more than " +
-                                      std::to_string(kMaxLogoPoints) + " points at this size; simplify the drawing");
-                const ContourSet area = shapes[i].area.fillRule() == Qt::OddEvenFill ? uniteEvenOdd(polygons)
-                                                                                     : uniteOutlines(polygons);
-                run.append(area, 0.0, 0.0);
+        // Each shape's area by its own fill rule, with its box.
+        struct Area {
+            ContourSet outline;
+            double left, bottom, right, top;
+            std::size_t colour;
+        };
+        std::vector<Area> areas;
+        areas.reserve(shapes.size());
+        qsizetype points = 0;
+        for (const LogoDrawing::Shape& shape : shapes) {
+            const ContourSet polygons = polygonsOf(shape.area, flatten, unit, points);
+            if (points > kMaxLogoPoints)
+                throw ExportError("--logo " + text(drawing.name()) + ": its curves need more than " +
+                                  std::to_string(kMaxLogoPoints) + " points at this size; simplify the drawing");
+            Area area{shape.area.fillRule() == Qt::OddEvenFill ? uniteEvenOdd(polygons) : uniteOutlines(polygons),
+                      0.0, 0.0, 0.0, 0.0,
+                      one ? 0 : static_cast<std::size_t>(std::find(colours.begin(), colours.end(), shape.colour) -
+                                                         colours.begin())};
+            if (area.outline.points.empty())
+                continue;
+            area.left = area.right = area.outline.points.front().x;
+            area.bottom = area.top = area.outline.points.front().y;
+            for (const Point2& p : area.outline.points) {
+                area.left = std::min(area.left, p.x);
+                area.right = std::max(area.right, p.x);
+                area.bottom = std::min(area.bottom, p.y);
+                area.top = std::max(area.top, p.y);
             }
-            const ContourSet covered = uniteOutlines(run);
-            for (std::size_t k = 0; k < regions.size(); ++k) {
-                if (k != index && regions[k].contourCount() > 0)
-                    regions[k] = subtractOutline(regions[k], covered);
+            areas.push_back(std::move(area));
+        }
+        // What each shape shows: its area less the later shapes of other colours over it. Only
+        // shapes whose boxes meet are cut, so a drawing of many small shapes costs about as many
+        // cuts as shapes; one whose shapes all pile up is refused past a budget of points cut.
+        std::vector<ContourSet> shown(regions.size());
+        std::vector<std::vector<std::size_t>> above(areas.size());
+        if (!one) {
+            qsizetype cutPoints = 0;
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                const Area& a = areas[i];
+                for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                    const Area& b = areas[j];
+                    if (b.colour == a.colour || b.left >= a.right || b.right <= a.left || b.bottom >= a.top ||
+                        b.top <= a.bottom)
+                        continue;
+                    above[i].push_back(j);
+                    cutPoints += static_cast<qsizetype>(b.outline.points.size());
+                }
+                if (cutPoints > kMaxLogoCutPoints)
+                    throw ExportError("--logo " + text(drawing.name()) + ": too many shapes of different colours lie "
+                                      "over each other to tell what shows of each; give --logo-color for one colour");
             }
-            regions[index].append(covered, 0.0, 0.0);
-            regions[index] = uniteOutlines(regions[index]);
+        }
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            ContourSet over;
+            for (const std::size_t j : above[i])
+                over.append(areas[j].outline, 0.0, 0.0);
+            shown[areas[i].colour].append(over.contourCount() > 0 ? subtractOutline(areas[i].outline, over)
+                                                                  : areas[i].outline,
+                                          0.0, 0.0);
+        }
+        // Each colour's shown parts merged at once.
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            if (shown[k].contourCount() > 0)
+                regions[k] = uniteOutlines(shown[k]);
         }
     } catch (const GeometryError& e) {
         throw ExportError("--logo " + text(drawing.name()) + ": " + e.what());

@@ -23,6 +23,8 @@ namespace morvex {
 inline constexpr qint64 kMaxLogoFileBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxLogoShapes = 20000;
 inline constexpr qsizetype kMaxLogoPoints = 400000;
+// Points of later shapes cut out of earlier ones of other colours, all told.
+inline constexpr qsizetype kMaxLogoCutPoints = 1000000;
 
 class LogoDrawing {
 public:

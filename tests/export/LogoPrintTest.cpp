@@ -239,5 +239,35 @@ TEST(LogoPrint, TakesEveryPrintOption)
     }
 }
 
+// Shapes of different colours all piled on each other would need every later one cut out of
+// every earlier one: refused, with the way out, rather than taking minutes.
+TEST(LogoPrint, APileOfColoursIsRefusedWithTheWayOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">";
+    for (int i = 0; i < 4000; ++i)
+        svg += QByteArray("<rect x=\"") + QByteArray::number(i % 7) + "\" width=\"90\" height=\"90\" fill=\"" +
+               (i % 2 ? "red" : "blue") + "\"/>";
+    svg += "</svg>";
+    TextExportOptions options;
+    options.format = ExportFormat::ThreeMf;
+    options.print.logo = LogoDrawing::fromSvg(svg, QStringLiteral("pile.svg"));
+    TextShape shape;
+    shape.text = QStringLiteral("Ada");
+    shape.font.family = QStringLiteral("Lato");
+    const QString path = dir.filePath(QStringLiteral("pile.3mf"));
+    try {
+        exportText(shape, options, path);
+        ADD_FAILURE() << "written";
+    } catch (const ExportError& e) {
+        EXPECT_NE(std::string(e.what()).find("give --logo-color for one colour"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // In one colour the same pile is simply its outline.
+    options.print.logoColor = QColor(Qt::black);
+    EXPECT_TRUE(exportText(shape, options, path).summary.closed());
+}
+
 }  // namespace
 }  // namespace morvex
