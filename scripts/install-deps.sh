@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+    qt6-svg-dev # morvex-text3d --logo reads SVG drawings with Qt SVG
     libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev lib3mf-dev
     fonts-lato fonts-dejavu-core fonts-symbola fonts-wqy-zenhei
     # The QML module (src/quick) and the Designer plugin (src/designer): Qt Quick, Quick 3D (which

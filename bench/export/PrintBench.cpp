@@ -2,12 +2,19 @@
 // cost shows against the plate's own (the goal: a stencil at most five times the plate). And
 // a 2,000-character paragraph written as morvex-text3d writes it (build, stroke measure, solid
 // check, STL) against the library's build of the same text alone: writing should cost at most
-// 2.5 times the build.
+// 2.5 times the build. Warm, as a view's export finds its caches, and cold, as a fresh
+// morvex-text3d process finds them.
 
 #include "export/TextExport.h"
 #include "geometry/TextGeometryBuilder.h"
+#include "geometry/assembly/ParagraphCache.h"
+#include "geometry/cache/GlyphMeshCache.h"
 
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <map>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +80,73 @@ void BM_ParagraphBuild(benchmark::State& state)
     }
 }
 
+// Every cache a process starts without: glyph solids, placed paragraphs, this thread's fonts.
+void forgetEverything()
+{
+    morvex::GlyphMeshCache::shared().clear();
+    morvex::ParagraphCache::shared().clear();
+    morvex::clearThreadTextCaches();
+}
+
+// The build as a fresh process does it (morvex-text3d is one), every cache empty.
+void BM_ParagraphBuildCold(benchmark::State& state)
+{
+    const morvex::TextShape shape = paragraph();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetEverything();
+        state.ResumeTiming();
+        const morvex::TextMesh mesh = morvex::buildTextGeometry(shape).flatten();
+        benchmark::DoNotOptimize(mesh.indices.size());
+    }
+}
+
+// A text written as the command line writes it, every cache empty; the counters give the
+// milliseconds (wall) each step of the export took, per iteration.
+void writeCold(benchmark::State& state, const morvex::TextShape& shape)
+{
+    QTemporaryDir dir;
+    morvex::TextExportOptions options;
+    options.format = morvex::ExportFormat::Stl;
+    options.measureStrokes = true;
+    const QString path = dir.filePath(QStringLiteral("paragraph.stl"));
+    std::map<std::string, double> stepMs;
+    std::string current;
+    auto last = std::chrono::steady_clock::now();
+    const auto lap = [&](const char* next) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!current.empty())
+            stepMs[current] += std::chrono::duration<double, std::milli>(now - last).count();
+        current = next ? next : "";
+        last = now;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetEverything();
+        state.ResumeTiming();
+        last = std::chrono::steady_clock::now();
+        const morvex::TextExportResult result = morvex::exportText(shape, options, path, {}, lap);
+        lap(nullptr);
+        benchmark::DoNotOptimize(result.summary.triangles);
+    }
+    for (const auto& [step, ms] : stepMs)
+        state.counters[step] = benchmark::Counter(ms / static_cast<double>(state.iterations()));
+}
+
+// What the write adds to BM_ParagraphBuildCold, less what a one-letter text costs (the fonts a
+// process loads whatever it writes), is the write's cost.
+void BM_ParagraphToStlCold(benchmark::State& state)
+{
+    writeCold(state, paragraph());
+}
+
+void BM_OneLetterToStlCold(benchmark::State& state)
+{
+    morvex::TextShape shape = paragraph();
+    shape.text = QStringLiteral("A");
+    writeCold(state, shape);
+}
+
 void BM_ParagraphToStl(benchmark::State& state)
 {
     const morvex::TextShape shape = paragraph();
@@ -88,5 +162,8 @@ void BM_ParagraphToStl(benchmark::State& state)
 }
 BENCHMARK(BM_ParagraphBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphToStl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphBuildCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphToStlCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLetterToStlCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace

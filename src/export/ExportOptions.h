@@ -16,6 +16,9 @@ struct ExportOptions {
     QColor sideColor{0x80, 0x80, 0x80};  // walls and bevels
     // Where x = 0 lies: the left edge, the middle or the right edge of the text's bounds.
     TextAlignment origin = TextAlignment::Left;
+    // A print made round the z axis keeps x and y as built, so that the axis stays at the
+    // origin; only its bottom moves to z = 0. `origin` is then not used.
+    bool keepAxis = false;
     // When false, a file already at the path (or its companion) is an error.
     bool overwrite = true;
 };

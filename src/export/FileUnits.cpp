@@ -45,7 +45,7 @@ TextMesh placed(const TextMesh& emMesh, double scale, double originX, double ori
         const QVector3D p(static_cast<float>((v.position.x() - originX) * scale),
                           static_cast<float>(v.position.y() * scale),
                           static_cast<float>((v.position.z() - originZ) * scale));
-        out.vertices.push_back({p, v.normal.normalized()});
+        out.vertices.push_back({p, unitVector(v.normal)});
     }
     morvex::vertexBounds(out.vertices, out.boundsMin, out.boundsMax);
     return out;
@@ -65,7 +65,9 @@ std::vector<TextMesh> inFileUnits(const std::vector<const TextMesh*>& emMeshes, 
         return out;
     }
     double originX = lo.x();
-    if (options.origin == TextAlignment::Center)
+    if (options.keepAxis)
+        originX = 0.0;
+    else if (options.origin == TextAlignment::Center)
         originX = 0.5 * (static_cast<double>(lo.x()) + hi.x());
     else if (options.origin == TextAlignment::Right)
         originX = hi.x();
@@ -121,7 +123,7 @@ TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
             const QVector3D position(static_cast<float>((v.position.x() + p.dx - originX) * scale),
                                      static_cast<float>((v.position.y() + p.dy) * scale),
                                      static_cast<float>((v.position.z() - originZ) * scale));
-            out.vertices.push_back({position, v.normal.normalized()});
+            out.vertices.push_back({position, unitVector(v.normal)});
         }
     }
     // Caps of every placement first, then every side, as flatten() orders them.

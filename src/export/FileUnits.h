@@ -4,9 +4,19 @@
 #include "geometry/TextGeometry.h"
 #include "geometry/solid/TextMesh.h"
 
+#include <cmath>
 #include <vector>
 
 namespace morvex {
+
+// `v` scaled to unit length (zero stays zero), in single precision: QVector3D::normalized()
+// guards against overflow with a scaled hypotenuse, which no normal of a mesh needs and which
+// cost more than the rest of placing a large mesh.
+inline QVector3D unitVector(const QVector3D& v)
+{
+    const float squared = v.x() * v.x() + v.y() * v.y() + v.z() * v.z();
+    return squared > 0.0f ? v * (1.0f / std::sqrt(squared)) : QVector3D();
+}
 
 // The mesh as files hold it, in millimetres: scaled by options.millimetresPerEm, the base line
 // kept on y = 0, x = 0 at options.origin, the back at z = 0 and the front cap facing +Z.

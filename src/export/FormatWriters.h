@@ -14,6 +14,8 @@ namespace morvex {
 // Binary STL: an 80-byte header, a little-endian triangle count, then per triangle its facet
 // normal, three corners and a zero attribute word.
 QByteArray encodeStl(const TextMesh& mesh);
+// The same handed to `sink` in pieces of about a megabyte, for a file written as it is encoded.
+void encodeStl(const TextMesh& mesh, const StagedFiles::ByteSink& sink);
 
 // OBJ text referring to `mtlFileName`, with the caps in group "face" and the sides in group
 // "side", each using the material of the same name. Each distinct position is written once and

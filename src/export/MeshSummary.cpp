@@ -5,25 +5,26 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace morvex {
 namespace {
 
-struct PositionKey {
-    float x, y, z;
-    friend bool operator==(const PositionKey&, const PositionKey&) = default;
-};
+std::uint32_t hashOf(const QVector3D& p)
+{
+    // +0.0f makes -0 and +0 hash alike, as they compare equal.
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f + 0.0f); };
+    std::uint32_t h = bits(p.x()) * 0x9e3779b1u;
+    h = (h ^ (h >> 15) ^ bits(p.y())) * 0x85ebca77u;
+    h = (h ^ (h >> 13) ^ bits(p.z())) * 0xc2b2ae3du;
+    return h ^ (h >> 16);
+}
 
-struct PositionHash {
-    std::size_t operator()(const PositionKey& k) const
-    {
-        // +0.0f makes -0 and +0 hash alike, as they compare equal.
-        const auto bits = [](float f) { return static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f + 0.0f)); };
-        return bits(k.x) * 73856093u ^ bits(k.y) * 19349663u ^ bits(k.z) * 83492791u;
-    }
-};
+bool samePosition(const QVector3D& a, const QVector3D& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
 
 // Whether the corners lie on one line, judged exactly: the coordinates are floats, whose
 // differences and products a double holds without rounding at the sizes a file holds.
@@ -36,7 +37,48 @@ bool hasZeroArea(const QVector3D& p0, const QVector3D& p1, const QVector3D& p2)
 
 }  // namespace
 
+PositionWeld weldPositions(const std::vector<MeshVertex>& vertices)
+{
+    // Open addressing: a table of welded numbers + 1 (0: empty) half again the vertices' count,
+    // each number standing for the first vertex at its position: filled two thirds at most, a
+    // quarter for a text's mesh, whose caps and walls share each position. No node per entry,
+    // as a hash map of positions would allocate; this was most of a large file's check.
+    PositionWeld weld;
+    weld.of.resize(vertices.size());
+    std::size_t capacity = 16;
+    while (capacity < vertices.size() + vertices.size() / 2)
+        capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<std::uint32_t> table(capacity, 0u);
+    std::vector<std::uint32_t> first;
+    first.reserve(vertices.size() / 2);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const QVector3D& p = vertices[i].position;
+        std::size_t slot = hashOf(p) & mask;
+        for (;;) {
+            const std::uint32_t entry = table[slot];
+            if (entry == 0) {
+                table[slot] = weld.count + 1;
+                first.push_back(static_cast<std::uint32_t>(i));
+                weld.of[i] = weld.count++;
+                break;
+            }
+            if (samePosition(vertices[first[entry - 1]].position, p)) {
+                weld.of[i] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    return weld;
+}
+
 MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
+{
+    return summarizeMesh(mesh, weldPositions(mesh.vertices), faulty);
+}
+
+MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::vector<std::size_t>* faulty)
 {
     MeshSummary summary;
     summary.triangles = mesh.indices.size() / 3;
@@ -44,96 +86,105 @@ MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty
         return summary;
 
     PointBounds box;
-    std::vector<std::uint32_t> weldedOf(mesh.vertices.size());
-    std::unordered_map<PositionKey, std::uint32_t, PositionHash> welded;
-    welded.reserve(mesh.vertices.size());
-    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const QVector3D& p = mesh.vertices[i].position;
-        box.add(p);
-        const auto [it, added] = welded.try_emplace(PositionKey{p.x(), p.y(), p.z()},
-                                                    static_cast<std::uint32_t>(welded.size()));
-        weldedOf[i] = it->second;
-    }
+    for (const MeshVertex& v : mesh.vertices)
+        box.add(v.position);
     summary.size = box.max - box.min;
 
-    // Each edge once per triangle as (low, high, direction); sorting groups the uses of an edge.
-    struct EdgeUse {
-        std::uint32_t a, b;
-        std::uint32_t triangle;
-        bool forward;
-    };
-    std::vector<EdgeUse> uses;
-    uses.reserve(mesh.indices.size());
-    double volume6 = 0.0;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        std::uint32_t corner[3];
+    // Each triangle's welded corners; UINT32_MAX marks a triangle that is skipped (an index
+    // out of range or two corners welded into one).
+    const std::size_t triangleCount = mesh.indices.size() / 3;
+    const auto corners = [&](std::size_t t, std::uint32_t (&corner)[3]) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t index = mesh.indices[t + k];
-            corner[k] = index < weldedOf.size() ? weldedOf[index] : UINT32_MAX;
+            const std::uint32_t index = mesh.indices[3 * t + k];
+            corner[k] = index < weld.of.size() ? weld.of[index] : UINT32_MAX;
         }
-        if (corner[0] == UINT32_MAX || corner[1] == UINT32_MAX || corner[2] == UINT32_MAX ||
-            corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) {
+        return corner[0] != UINT32_MAX && corner[1] != UINT32_MAX && corner[2] != UINT32_MAX &&
+               corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2];
+    };
+
+    // Every edge use grouped by its lower end, in one counting pass and one placing pass: linear
+    // in the edges where a sort of all of them was most of a file's check.
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(weld.count) + 1, 0u);
+    double volume6 = 0.0;
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        std::uint32_t corner[3];
+        if (!corners(t, corner)) {
             ++summary.degenerateTriangles;
             if (faulty)
-                faulty->push_back(t / 3);
+                faulty->push_back(t);
             continue;
         }
-        const QVector3D& p0 = mesh.vertices[mesh.indices[t]].position;
-        const QVector3D& p1 = mesh.vertices[mesh.indices[t + 1]].position;
-        const QVector3D& p2 = mesh.vertices[mesh.indices[t + 2]].position;
+        const QVector3D& p0 = mesh.vertices[mesh.indices[3 * t]].position;
+        const QVector3D& p1 = mesh.vertices[mesh.indices[3 * t + 1]].position;
+        const QVector3D& p2 = mesh.vertices[mesh.indices[3 * t + 2]].position;
         volume6 += QVector3D::dotProduct(p0, QVector3D::crossProduct(p1, p2));
         if (hasZeroArea(p0, p1, p2)) {
             ++summary.zeroAreaTriangles;
             if (faulty)
-                faulty->push_back(t / 3);
+                faulty->push_back(t);
         }
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t a = corner[k];
-            const std::uint32_t b = corner[(k + 1) % 3];
-            uses.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(t / 3), a < b});
-        }
+        for (int k = 0; k < 3; ++k)
+            ++start[std::min(corner[k], corner[(k + 1) % 3]) + 1];
     }
     summary.volume = volume6 / 6.0;
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
 
-    // Grouped by the edge's low end in one counting pass (ends are welded indices, fewer than
-    // the vertices), then each vertex's few edges sorted by their high end: linear in the edges
-    // where a sort of all of them was most of a file's check.
+    // An edge use: its upper end, and its triangle with whether it runs from lower to upper.
+    struct EdgeUse {
+        std::uint32_t high;
+        std::uint32_t triangleAndForward;
+    };
+    // Every entry is written before it is read: left uninitialised, not cleared first.
+    const std::unique_ptr<EdgeUse[]> uses(new EdgeUse[start.back()]);
     {
-        std::vector<std::uint32_t> start(welded.size() + 1, 0);
-        for (const EdgeUse& use : uses)
-            ++start[use.a + 1];
-        for (std::size_t v = 1; v < start.size(); ++v)
-            start[v] += start[v - 1];
-        std::vector<EdgeUse> grouped(uses.size());
         std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (const EdgeUse& use : uses)
-            grouped[next[use.a]++] = use;
-        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
-            std::sort(grouped.begin() + start[v], grouped.begin() + start[v + 1],
-                      [](const EdgeUse& l, const EdgeUse& r) { return l.b < r.b; });
+        for (std::size_t t = 0; t < triangleCount; ++t) {
+            std::uint32_t corner[3];
+            if (!corners(t, corner))
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t a = corner[k], b = corner[(k + 1) % 3];
+                uses[next[std::min(a, b)]++] = {std::max(a, b), static_cast<std::uint32_t>(t << 1) | (a < b ? 1u : 0u)};
+            }
         }
-        uses = std::move(grouped);
     }
-    for (std::size_t i = 0; i < uses.size();) {
-        std::size_t j = i;
-        int forward = 0;
-        while (j < uses.size() && uses[j].a == uses[i].a && uses[j].b == uses[i].b) {
-            forward += uses[j].forward ? 1 : 0;
-            ++j;
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        // A position's few edges, by their upper end: a handful each, sorted by insertion, but a
+        // fan's centre may have many.
+        if (start[v + 1] - start[v] > 16) {
+            std::sort(uses.get() + start[v], uses.get() + start[v + 1],
+                      [](const EdgeUse& l, const EdgeUse& r) { return l.high < r.high; });
+        } else {
+            for (std::uint32_t i = start[v] + 1; i < start[v + 1]; ++i) {
+                const EdgeUse use = uses[i];
+                std::uint32_t j = i;
+                for (; j > start[v] && uses[j - 1].high > use.high; --j)
+                    uses[j] = uses[j - 1];
+                uses[j] = use;
+            }
         }
-        const std::size_t count = j - i;
-        const bool bad = count != 2 || forward != 1;
-        if (count == 1)
-            ++summary.openEdges;
-        else if (count > 2)
-            ++summary.overusedEdges;
-        else if (forward != 1)
-            ++summary.misorientedEdges;
-        if (bad && faulty) {
-            for (std::size_t k = i; k < j; ++k)
-                faulty->push_back(uses[k].triangle);
+        for (std::uint32_t i = start[v]; i < start[v + 1];) {
+            std::uint32_t j = i;
+            int forward = 0;
+            while (j < start[v + 1] && uses[j].high == uses[i].high) {
+                forward += static_cast<int>(uses[j].triangleAndForward & 1u);
+                ++j;
+            }
+            const std::uint32_t count = j - i;
+            const bool bad = count != 2 || forward != 1;
+            if (count == 1)
+                ++summary.openEdges;
+            else if (count > 2)
+                ++summary.overusedEdges;
+            else if (forward != 1)
+                ++summary.misorientedEdges;
+            if (bad && faulty) {
+                for (std::uint32_t k = i; k < j; ++k)
+                    faulty->push_back(uses[k].triangleAndForward >> 1);
+            }
+            i = j;
         }
-        i = j;
     }
     if (faulty) {
         std::sort(faulty->begin(), faulty->end());

@@ -5,6 +5,7 @@
 #include <QVector3D>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace morvex {
@@ -30,10 +31,20 @@ struct MeshSummary {
     }
 };
 
-// Welds vertices with bit-identical positions (caps and walls are built from the same points)
-// and counts how each edge is used. O(n log n) in the index count. With `faulty`, it also
-// lists (in order, each once) the triangles that keep the mesh from being watertight: those on
-// an open, overused or misoriented edge and the degenerate and zero-area ones.
+// Vertices welded where their positions are equal (caps and walls are built from the same
+// points): each vertex's welded number, numbered in the order positions first appear.
+struct PositionWeld {
+    std::vector<std::uint32_t> of;
+    std::uint32_t count = 0;
+};
+PositionWeld weldPositions(const std::vector<MeshVertex>& vertices);
+
+// Welds vertices with equal positions and counts how each edge is used, linear in the index
+// count. With `faulty`, it also lists (in order, each once) the triangles that keep the mesh
+// from being watertight: those on an open, overused or misoriented edge and the degenerate and
+// zero-area ones.
 MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty = nullptr);
+// The same with the mesh's vertices welded already (weldPositions(mesh.vertices)).
+MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::vector<std::size_t>* faulty = nullptr);
 
 }  // namespace morvex

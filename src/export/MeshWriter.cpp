@@ -19,8 +19,9 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
-// `emMesh` is in em, or already in file units when `placed` is set.
-QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptions& options, const QString& path,
+// `mesh` is in file units (inFileUnits), taken so that the check hands it on to the encoder
+// without a copy.
+QStringList writeMeshFrom(TextMesh placedMesh, const ExportOptions& options, const QString& path,
                           const ExportProgress& progress, MeshSummary* summary)
 {
     const auto step = [&progress](const char* name) {
@@ -29,15 +30,15 @@ QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptio
     };
     if (path.isEmpty())
         throw ExportError("cannot write a mesh: no file name given");
-    if (emMesh.indices.size() < 3)
+    if (placedMesh.indices.size() < 3)
         throw ExportError("cannot write \"" + text(path) + "\": the mesh is empty (nothing drawable)");
-    if (emMesh.indices.size() % 3 != 0)
+    if (placedMesh.indices.size() % 3 != 0)
         throw ExportError("cannot write \"" + text(path) + "\": the mesh's index count " +
-                          std::to_string(emMesh.indices.size()) + " is not a whole number of triangles");
-    for (const std::uint32_t index : emMesh.indices) {
-        if (index >= emMesh.vertices.size())
+                          std::to_string(placedMesh.indices.size()) + " is not a whole number of triangles");
+    for (const std::uint32_t index : placedMesh.indices) {
+        if (index >= placedMesh.vertices.size())
             throw ExportError("cannot write \"" + text(path) + "\": the mesh refers to vertex " + std::to_string(index) +
-                              " of " + std::to_string(emMesh.vertices.size()));
+                              " of " + std::to_string(placedMesh.vertices.size()));
     }
 
     QStringList paths{path};
@@ -51,9 +52,9 @@ QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptio
     for (const QString& p : paths)
         checkReplaceable(p, options.overwrite);
 
-    step("placing");
+    step("checking the solid");
     // Checked as the file will hold it: a reader sees these numbers, not the em mesh's.
-    const SolidInFile solid = solidInFile(placed ? emMesh : inFileUnits(emMesh, options), options.format);
+    const SolidInFile solid = solidInFile(std::move(placedMesh), options.format);
     const TextMesh& mesh = solid.mesh;
     if (summary)
         *summary = solid.summary;
@@ -61,12 +62,10 @@ QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptio
     StagedFiles files(QFileInfo(path).path(), options.overwrite);
     step("encoding");
     switch (options.format) {
-    case ExportFormat::Stl: {
-        const QByteArray stl = encodeStl(mesh);
-        step("writing");
-        files.write(path, stl);
+    case ExportFormat::Stl:
+        // Encoded as it is written: a large file is never whole in memory.
+        files.write(path, [&mesh](const StagedFiles::ByteSink& sink) { encodeStl(mesh, sink); });
         break;
-    }
     case ExportFormat::Obj: {
         const QByteArray obj = encodeObj(mesh, QFileInfo(companion).fileName());
         const QByteArray mtl = encodeMtl(options);
@@ -98,13 +97,21 @@ QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptio
 QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, const QString& path,
                       const ExportProgress& progress, MeshSummary* summary)
 {
-    return writeMeshFrom(emMesh, false, options, path, progress, summary);
+    if (progress)
+        progress("placing");
+    return writeMeshFrom(inFileUnits(emMesh, options), options, path, progress, summary);
 }
 
 QStringList writePlacedMesh(const TextMesh& placed, const ExportOptions& options, const QString& path,
                             const ExportProgress& progress, MeshSummary* summary)
 {
-    return writeMeshFrom(placed, true, options, path, progress, summary);
+    return writeMeshFrom(placed, options, path, progress, summary);
+}
+
+QStringList writePlacedMesh(TextMesh&& placed, const ExportOptions& options, const QString& path,
+                            const ExportProgress& progress, MeshSummary* summary)
+{
+    return writeMeshFrom(std::move(placed), options, path, progress, summary);
 }
 
 }  // namespace morvex

@@ -35,5 +35,7 @@ QStringList writeMesh(const TextMesh& emMesh, const ExportOptions& options, cons
 // options.origin are not used.
 QStringList writePlacedMesh(const TextMesh& placed, const ExportOptions& options, const QString& path,
                             const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
+QStringList writePlacedMesh(TextMesh&& placed, const ExportOptions& options, const QString& path,
+                            const ExportProgress& progress = {}, MeshSummary* summary = nullptr);
 
 }  // namespace morvex

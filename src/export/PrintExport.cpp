@@ -6,6 +6,7 @@
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
 #include "export/FormatWriters.h"
+#include "export/LogoDrawing.h"
 #include "export/StagedFiles.h"
 #include "export/ThreeMfWriter.h"
 #include "geometry/TextGeometryBuilder.h"
@@ -46,6 +47,8 @@ QColor colourOf(BodyRole role, const TextExportOptions& options)
     case BodyRole::Text:
         // Below a top of the face colour the letters take the side colour.
         return options.print.colorLayers > 0 ? options.sideColor : options.faceColor;
+    case BodyRole::Logo:
+        break;  // the drawing's own (logoColours)
     }
     return options.faceColor;
 }
@@ -115,10 +118,68 @@ void checkArcFits(const TextGeometry& geometry, double radiusMm, double mmPerEm)
     }
 }
 
+// Refuses, in millimetres, a text longer than the cylinder's circumference it goes round.
+void checkCylinderFits(const TextGeometry& geometry, double diameterMm, double mmPerEm)
+{
+    const double width = (static_cast<double>(geometry.boundsMax.x()) - geometry.boundsMin.x()) * mmPerEm;
+    const double around = std::numbers::pi * diameterMm;
+    if (!(width < around))
+        throw ExportError("--cylinder " + numberText(diameterMm) + ": the text is " + text(millimetres(width)) +
+                          " mm long, longer than the cylinder's circumference (" + text(millimetres(around)) +
+                          " mm); a diameter of " + tenthAbove(width / std::numbers::pi + 0.05) + " mm fits it");
+}
+
+// Flat faces bent round a cylinder stray at most this far from its curve.
+constexpr double kCylinderChordErrorMm = 0.01;
+
+// A logo's curves are flattened within this, as fine as the letters' are at any size printed.
+constexpr double kLogoToleranceMm = 0.01;
+
+// A logo stands this share of its height left of the letters.
+constexpr double kLogoGapShare = 0.25;
+
+// The logo's outlines laid before the letters, one per colour of the drawing (empty where a
+// colour is covered), and their colours.
+struct PlacedLogo {
+    std::vector<ContourSet> outlines;
+    std::vector<QColor> colours;
+};
+
+// A logo as tall as asked (the capital height by default), a quarter of its height before the
+// letters (left of them, right of them for a text that reads from the right), its middle halfway between the lowest base line and the first
+// line's capitals.
+PlacedLogo placedLogo(const TextGeometry& geometry, const PrintOptions& print, double capEm, double mmPerEm,
+                      bool rightToLeft)
+{
+    PlacedLogo placed;
+    const int parts = logoParts(print);
+    placed.outlines.resize(static_cast<std::size_t>(parts));
+    placed.colours.resize(static_cast<std::size_t>(parts));
+    const double height = print.logoHeightMm > 0.0 ? print.logoHeightMm / mmPerEm : capEm;
+    double lowestBaseline = 0.0;
+    for (const GlyphPlacement& placement : geometry.placements)
+        lowestBaseline = std::min(lowestBaseline, static_cast<double>(placement.dy));
+    const double middle = 0.5 * (lowestBaseline + capEm);
+    const QRectF drawn = print.logo->bounds();
+    const double width = drawn.width() * height / drawn.height();
+    const double right = rightToLeft ? geometry.boundsMax.x() + kLogoGapShare * height + width
+                                     : geometry.boundsMin.x() - kLogoGapShare * height;
+    for (LogoPiece& piece :
+         logoPieces(*print.logo, height, right, middle, kLogoToleranceMm / mmPerEm, print.logoColor)) {
+        const auto k = static_cast<std::size_t>(piece.colourIndex);
+        placed.outlines[k] = std::move(piece.outline);
+        placed.colours[k] = piece.colour;
+    }
+    return placed;
+}
+
 // The plate's outline in a layout at `mmPerEm`: its shape, margin, corners and hole.
-PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
+PrintLayout plateLayout(const PrintOptions& print, double mmPerEm, const TextShape& shape)
 {
     PrintLayout layout;
+    // A hole and a logo stand before the first letter: on the right of a text that reads from
+    // the right (its first strong character's direction).
+    layout.rightToLeft = shape.text.isRightToLeft();
     layout.plate = print.plate;
     layout.margin = print.marginMm / mmPerEm;
     layout.cornerRadius = print.cornerRadiusMm / mmPerEm;
@@ -134,7 +195,9 @@ constexpr double kStrokePrecisionMm = 0.01;
 double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double millimetresPerEm)
 {
     const double bevel = bevelSizeEm > 0.0 ? 2.0 * bevelSizeEm : 0.0;
-    double thinnest = -1.0;
+    const double precision = kStrokePrecisionMm / millimetresPerEm;
+    double thinnest = -1.0;    // mm
+    double thinnestEm = -1.0;  // the same as measured, before the bevel
     std::unordered_set<const GlyphMesh*> measured;
     for (const GlyphPlacement& placement : geometry.placements) {
         if (!placement.mesh || !measured.insert(placement.mesh.get()).second)
@@ -144,9 +207,17 @@ double measuredStrokeMm(const TextGeometry& geometry, double bevelSizeEm, double
             return -1.0;
         if (outline.points.empty())
             continue;
-        const double stroke = (thinnestStroke(outline, kStrokePrecisionMm / millimetresPerEm) + bevel) * millimetresPerEm;
-        if (thinnest < 0.0 || stroke < thinnest)
+        // Only the thinnest counts: a solid whose strokes all stay a precision's width above the
+        // thinnest so far (one inset) cannot be thinner once bisected, and is not measured
+        // further. The answer is the one measuring every solid gives, for a fraction of the insets.
+        if (thinnestEm >= 0.0 && strokesAtLeast(outline, thinnestEm + precision))
+            continue;
+        const double strokeEm = thinnestStroke(outline, precision);
+        const double stroke = (strokeEm + bevel) * millimetresPerEm;
+        if (thinnest < 0.0 || stroke < thinnest) {
             thinnest = stroke;
+            thinnestEm = strokeEm;
+        }
     }
     return thinnest;
 }
@@ -181,6 +252,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     file.overwrite = options.overwrite;
     file.faceColor = options.faceColor;
     file.sideColor = options.sideColor;
+    file.keepAxis = print.cylinderDiameterMm > 0.0;
     const double mmPerEm = file.millimetresPerEm;
     const double layer = print.layerHeightMm;
 
@@ -199,11 +271,14 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
 
     const bool separate = options.format == ExportFormat::ThreeMf || print.split;
     std::vector<PrintBody> bodies;
+    PlacedLogo logo;
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
         if (print.arcRadiusMm != 0.0)
             checkArcFits(geometry, print.arcRadiusMm, mmPerEm);
+        if (print.cylinderDiameterMm > 0.0)
+            checkCylinderFits(geometry, print.cylinderDiameterMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
                                                       : frontCapOutline(mesh);
         if (print.minStrokeMm > 0.0) {
@@ -221,7 +296,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             result.thinnestStrokeMm = measuredStrokeMm(geometry, 0.0, mmPerEm);
         }
         step("shaping the print");
-        PrintLayout layout = plateLayout(print, mmPerEm);
+        PrintLayout layout = plateLayout(print, mmPerEm, shape);
         layout.plateThickness = snapToLayers(print.plateThicknessMm, layer) / mmPerEm;
         layout.relief = print.relief;
         layout.letterHeight = letters.extrusion;
@@ -232,7 +307,24 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
                               " mm high, one layer; there is nothing under the top layers");
         layout.stencil = print.stencil;
         layout.bridgeWidth = print.bridgeMm / mmPerEm;
-        bodies = buildPrintBodies(outline, layout, separate);
+        layout.cylinderRadius = 0.5 * print.cylinderDiameterMm / mmPerEm;
+        layout.chordError = kCylinderChordErrorMm / mmPerEm;
+        if (print.logo) {
+            step("drawing the logo");
+            logo = placedLogo(geometry, print, capEm, mmPerEm, layout.rightToLeft);
+            // The logo's strokes count with the letters'.
+            for (const ContourSet& part : logo.outlines) {
+                if (!options.measureStrokes || part.contourCount() == 0 || result.thinnestStrokeMm < 0.0)
+                    continue;
+                if (part.points.size() > kMaxMeasuredOutlinePoints) {
+                    result.thinnestStrokeMm = -1.0;
+                    continue;
+                }
+                const double stroke = thinnestStroke(part, kStrokePrecisionMm / mmPerEm) * mmPerEm;
+                result.thinnestStrokeMm = std::min(result.thinnestStrokeMm, stroke);
+            }
+        }
+        bodies = buildPrintBodies(outline, layout, separate, logo.outlines);
     } else {
         if (options.measureStrokes) {
             step("measuring the strokes");
@@ -289,7 +381,10 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     } else {
         std::vector<FileBody> fileBodies;
         for (std::size_t i = 0; i < bodies.size(); ++i)
-            fileBodies.push_back({QString::fromStdString(bodies[i].name), colourOf(bodies[i].role, options),
+            fileBodies.push_back({QString::fromStdString(bodies[i].name),
+                                  bodies[i].role == BodyRole::Logo
+                                      ? logo.colours[static_cast<std::size_t>(bodies[i].logoPart)]
+                                      : colourOf(bodies[i].role, options),
                                   std::move(placed[i])});
         const QByteArray package = encodeThreeMf(fileBodies, metadataFor(shape, font));
         step("writing");
@@ -307,9 +402,9 @@ double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& option
     if (!(widthMm > 0.0) || !(heightMm > 0.0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
         throw ExportError(asked + "the box needs a width and a height above 0 mm");
     const PrintOptions& print = options.print;
-    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0)
-        throw ExportError(asked + "a text on an arc or with thickened strokes changes shape with its size; "
-                                  "give --height instead");
+    if (print.arcRadiusMm != 0.0 || print.minStrokeMm > 0.0 || print.cylinderDiameterMm > 0.0)
+        throw ExportError(asked + "a text on an arc, round a cylinder or with thickened strokes changes shape with "
+                                  "its size; give --height instead");
     const ResolvedFont font = resolvedFont(shape.font);
     const double capEm = referenceHeightEm(font.rawFont).em;
     if (!(capEm > 0.0))
@@ -324,7 +419,7 @@ double fittedCapHeightMm(const TextShape& shape, const TextExportOptions& option
     const auto footprint = [&](double mmPerEm) {
         if (print.plate == PlateShape::None)
             return std::pair{(right - left) * mmPerEm, (top - bottom) * mmPerEm};
-        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm));
+        const ContourSet plate = plateOutlineAround(left, bottom, right, top, plateLayout(print, mmPerEm, shape));
         double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = std::numeric_limits<double>::lowest(), y1 = x1;
         for (const Point2& p : plate.points) {
             x0 = std::min(x0, p.x);

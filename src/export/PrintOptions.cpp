@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/ExportError.h"
+#include "export/LogoDrawing.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,13 @@ QString splitBodyPath(const QString& path, const QString& bodyName)
     return dir == QLatin1String(".") && !path.startsWith(QLatin1String("./")) ? name : dir + QLatin1Char('/') + name;
 }
 
+int logoParts(const PrintOptions& options)
+{
+    if (!options.logo)
+        return 0;
+    return options.logoColor.isValid() ? 1 : static_cast<int>(options.logo->colours().size());
+}
+
 QStringList splitBodyPaths(const QString& path, const PrintOptions& options)
 {
     if (!options.split)
@@ -52,6 +60,10 @@ QStringList splitBodyPaths(const QString& path, const PrintOptions& options)
     QStringList paths;
     for (const BodyRole role : printBodyRoles(options))
         paths.push_back(splitBodyPath(path, QString::fromLatin1(bodyName(role))));
+    const bool logoApart = options.plate == PlateShape::None || (!options.stencil && options.relief == Relief::Emboss);
+    const int parts = logoApart ? logoParts(options) : 0;
+    for (int part = 0; part < parts; ++part)
+        paths.push_back(splitBodyPath(path, QString::fromStdString(logoBodyName(part, parts))));
     return paths;
 }
 
@@ -107,6 +119,31 @@ void checkPrintOptions(const PrintOptions& o)
                                  std::abs(o.arcRadiusMm) > kMaxObjectSizeMm))
         throw ExportError("--arc: " + numberText(o.arcRadiusMm) + " mm is out of range (a radius up to " +
                           std::to_string(static_cast<int>(kMaxObjectSizeMm)) + " mm, negative for inside the circle)");
+    if (o.cylinderDiameterMm != 0.0) {
+        checkLength(o.cylinderDiameterMm, "--cylinder", kMinPrintLengthMm, kMaxObjectSizeMm);
+        if (o.arcRadiusMm != 0.0)
+            throw ExportError("--cylinder and --arc exclude each other: the text runs round the cylinder or along the arc");
+        if (o.holeMm != 0.0)
+            throw ExportError("--hole goes through a flat plate; a cylinder's tube has none");
+        if (plate && o.plate != PlateShape::Rectangle)
+            throw ExportError("--cylinder makes its plate a tube round the whole circumference, with no corners or round "
+                              "ends: give --plate rect");
+        if (o.fitWidthMm > 0.0 || o.fitHeightMm > 0.0)
+            throw ExportError("--fit sizes a flat print; a cylinder's size is its diameter: give --height instead");
+    }
+    if (o.logo) {
+        if (o.logoHeightMm != 0.0)
+            checkLength(o.logoHeightMm, "--logo-height", kMinPrintLengthMm, kMaxObjectSizeMm);
+        if (o.arcRadiusMm != 0.0)
+            throw ExportError("--logo stands before a straight line of text; leave out --arc");
+        if (o.fitWidthMm > 0.0 || o.fitHeightMm > 0.0)
+            throw ExportError("--fit does not size a logo yet; give --height instead");
+        if (o.minStrokeMm > 0.0)
+            throw ExportError("--min-stroke thickens letters, not a logo: thicken the drawing's strokes themselves");
+    } else if (o.logoHeightMm != 0.0 || o.logoColor.isValid()) {
+        throw ExportError(std::string(o.logoHeightMm != 0.0 ? "--logo-height" : "--logo-color") +
+                          " shapes a logo: give --logo too");
+    }
     if (o.minStrokeMm != 0.0)
         checkLength(o.minStrokeMm, "--min-stroke", kMinPrintLengthMm, kMaxStrokeMm);
     if (o.layerHeightMm != 0.0)

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace morvex {
+
+class LogoDrawing;
 
 // What makes a text a print, in millimetres: a plate under it or around it, letters embossed,
 // engraved or cut through (a stencil), the letters' top layers as a body of their own, heights
@@ -30,19 +33,27 @@ struct PrintOptions {
     double minStrokeMm = 0.0;       // thicken strokes thinner than this; 0: measure only
     double arcRadiusMm = 0.0;       // lay the lines along a circle (negative: inside it); 0: straight
     double holeMm = 0.0;            // a round through-hole in the plate before the text; 0: none
+    double cylinderDiameterMm = 0.0;  // wrap the text round a cylinder (axis Z); 0: flat
+    std::shared_ptr<const LogoDrawing> logo;  // a drawing before the text, standing as the letters do
+    double logoHeightMm = 0.0;      // the logo's height; 0: the capital height
+    QColor logoColor;               // valid: the whole logo in this colour, one body
     double fitWidthMm = 0.0;        // the capital height chosen so the whole print fits this box
     double fitHeightMm = 0.0;       // (fittedCapHeightMm); 0: the height as given
 
-    // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an arc).
+    // Whether the letters are rebuilt from their outline (a plate, a stencil, layers, thickening, an
+    // arc, a cylinder, a logo).
     bool shapesLetters() const
     {
         return plate != PlateShape::None || stencil || colorLayers > 0 || minStrokeMm > 0.0 ||
-               arcRadiusMm != 0.0;
+               arcRadiusMm != 0.0 || cylinderDiameterMm > 0.0 || logo != nullptr;
     }
 };
 
 // The bodies these options make, in file order.
 std::vector<BodyRole> printBodyRoles(const PrintOptions& options);
+
+// How many logo bodies the options can make: one per colour of the drawing, one with logoColor.
+int logoParts(const PrintOptions& options);
 
 // NAME-BODY.stl beside `path` (its extension dropped): the files --split writes.
 QString splitBodyPath(const QString& path, const QString& bodyName);

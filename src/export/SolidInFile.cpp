@@ -8,19 +8,6 @@
 namespace morvex {
 namespace {
 
-struct Key {
-    float x, y, z;
-    friend bool operator==(const Key&, const Key&) = default;
-};
-
-struct KeyHash {
-    std::size_t operator()(const Key& k) const
-    {
-        const auto bits = [](float f) { return static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f + 0.0f)); };
-        return bits(k.x) * 73856093u ^ bits(k.y) * 19349663u ^ bits(k.z) * 83492791u;
-    }
-};
-
 // The mesh with each vertex moved to its stored position, for the weld and the checks.
 TextMesh storedMesh(const TextMesh& placed, ExportFormat format)
 {
@@ -174,19 +161,38 @@ QVector3D storedPosition(const QVector3D& millimetres, ExportFormat format)
 
 SolidInFile solidInFile(const TextMesh& placed, ExportFormat format)
 {
-    const TextMesh stored = storedMesh(placed, format);
+    return solidInFile(TextMesh(placed), format);
+}
 
-    std::vector<std::uint32_t> weldedOf(stored.vertices.size());
-    {
-        std::unordered_map<Key, std::uint32_t, KeyHash> welded;
-        welded.reserve(stored.vertices.size());
-        for (std::size_t i = 0; i < stored.vertices.size(); ++i) {
-            const QVector3D& p = stored.vertices[i].position;
-            weldedOf[i] = welded.try_emplace(Key{p.x(), p.y(), p.z()}, static_cast<std::uint32_t>(welded.size()))
-                              .first->second;
-        }
-    }
+SolidInFile solidInFile(TextMesh&& placed, ExportFormat format)
+{
+    // The positions as stored: the mesh's own, except glTF's metres.
+    const bool metres = storedPosition(QVector3D(1.0f, 1.0f, 1.0f), format) != QVector3D(1.0f, 1.0f, 1.0f);
+    TextMesh stored;
+    if (metres)
+        stored = storedMesh(placed, format);
+    const TextMesh& checked = metres ? stored : placed;
+    PositionWeld weld = weldPositions(checked.vertices);
+
+    // Most meshes come through as they are: nothing collapses or lies flat once stored, and the
+    // mesh is checked and handed on without a copy.
     SolidInFile result;
+    std::vector<std::size_t> faulty;
+    result.summary = summarizeMesh(checked, weld, &faulty);
+    result.summary.size = placed.boundsMax - placed.boundsMin;
+    if (result.summary.degenerateTriangles == 0 && result.summary.zeroAreaTriangles == 0) {
+        if (!result.summary.watertight())
+            throw UnsolidMeshError("the mesh is not a closed solid once rounded to the file's numbers (" +
+                                       describe(result.summary) + ")",
+                                   std::move(faulty));
+        result.mesh = std::move(placed);
+        return result;
+    }
+    faulty.clear();
+    result.summary = {};
+
+    TextMesh storedCopy = metres ? std::move(stored) : storedMesh(placed, format);
+    std::vector<std::uint32_t> weldedOf = std::move(weld.of);
     std::vector<Triangle> triangles;
     triangles.reserve(placed.indices.size() / 3);
     bool slivers = false;
@@ -199,41 +205,30 @@ SolidInFile solidInFile(const TextMesh& placed, ExportFormat format)
             ++result.collapsedTriangles;
             continue;
         }
-        slivers = slivers || zeroArea(stored, triangle);
+        slivers = slivers || zeroArea(storedCopy, triangle);
         triangles.push_back(triangle);
     }
 
-    TextMesh checked;
-    checked.vertices = stored.vertices;
     result.mesh.vertices = placed.vertices;
     if (slivers)
-        result.flippedSlivers = splitAcrossSlivers(triangles, result.mesh, checked, weldedOf);
-    if (result.collapsedTriangles == 0 && result.flippedSlivers == 0) {
-        result.mesh = placed;
-        checked.indices = placed.indices;
-        checked.faceIndexCount = placed.faceIndexCount;
-    } else {
-        // Caps first, then sides, as the writers expect.
-        std::stable_partition(triangles.begin(), triangles.end(), [](const Triangle& t) { return t.cap; });
-        for (const Triangle& t : triangles) {
-            result.mesh.indices.insert(result.mesh.indices.end(), t.v, t.v + 3);
-            if (t.cap)
-                result.mesh.faceIndexCount += 3;
-        }
-        result.mesh.boundsMin = placed.boundsMin;
-        result.mesh.boundsMax = placed.boundsMax;
-        checked.indices = result.mesh.indices;
-        checked.faceIndexCount = result.mesh.faceIndexCount;
+        result.flippedSlivers = splitAcrossSlivers(triangles, result.mesh, storedCopy, weldedOf);
+    // Caps first, then sides, as the writers expect.
+    std::stable_partition(triangles.begin(), triangles.end(), [](const Triangle& t) { return t.cap; });
+    for (const Triangle& t : triangles) {
+        result.mesh.indices.insert(result.mesh.indices.end(), t.v, t.v + 3);
+        if (t.cap)
+            result.mesh.faceIndexCount += 3;
     }
+    result.mesh.boundsMin = placed.boundsMin;
+    result.mesh.boundsMax = placed.boundsMax;
+    storedCopy.indices = result.mesh.indices;
+    storedCopy.faceIndexCount = result.mesh.faceIndexCount;
 
-    std::vector<std::size_t> faulty;
-    result.summary = summarizeMesh(checked, &faulty);
+    result.summary = summarizeMesh(storedCopy, &faulty);
     result.summary.size = placed.boundsMax - placed.boundsMin;
     if (!result.summary.watertight()) {
-        if (result.collapsedTriangles != 0 || result.flippedSlivers != 0) {
-            for (std::size_t& t : faulty)
-                t = triangles[t].origin;
-        }
+        for (std::size_t& t : faulty)
+            t = triangles[t].origin;
         throw UnsolidMeshError("the mesh is not a closed solid once rounded to the file's numbers (" +
                                    describe(result.summary) + ")",
                                std::move(faulty));

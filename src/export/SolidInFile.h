@@ -53,5 +53,7 @@ private:
 // `placed` is in millimetres (inFileUnits). Throws UnsolidMeshError when the stored mesh is
 // not watertight even after the collapsed triangles are dropped.
 SolidInFile solidInFile(const TextMesh& placed, ExportFormat format);
+// The same, taking the mesh: when nothing needs repair it becomes the result's without a copy.
+SolidInFile solidInFile(TextMesh&& placed, ExportFormat format);
 
 }  // namespace morvex

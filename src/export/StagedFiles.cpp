@@ -281,6 +281,11 @@ QString StagedFiles::stage(const QString& destination, const QString& stagedName
 
 void StagedFiles::write(const QString& destination, const QByteArray& bytes)
 {
+    write(destination, [&bytes](const ByteSink& sink) { sink(bytes.constData(), bytes.size()); });
+}
+
+void StagedFiles::write(const QString& destination, const std::function<void(const ByteSink& sink)>& produce)
+{
     // Written with the system's calls, so that a failure says what the system said: a full
     // disk is "No space left on device", where QFile reports a short write as "Unknown error".
     const QByteArray name = QFile::encodeName(stage(destination));
@@ -298,20 +303,28 @@ void StagedFiles::write(const QString& destination, const QByteArray& bytes)
     }
     if (fd < 0)
         throw ExportFileError(cannotWrite(destination, std::strerror(openError)));
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<std::size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            // A write that takes nothing without an error is a full device.
-            const int error = written < 0 ? errno : ENOSPC;
-            ::close(fd);
-            throw ExportFileError(cannotWrite(destination, std::strerror(error)));
+    const auto sink = [&](const char* at, qsizetype left) {
+        while (left > 0) {
+            const ssize_t written = ::write(fd, at, static_cast<std::size_t>(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                // A write that takes nothing without an error is a full device.
+                const int error = written < 0 ? errno : ENOSPC;
+                ::close(fd);
+                fd = -1;
+                throw ExportFileError(cannotWrite(destination, std::strerror(error)));
+            }
+            at += written;
+            left -= written;
         }
-        at += written;
-        left -= written;
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        throw;
     }
     if (::close(fd) != 0 && errno != EINTR)
         throw ExportFileError(cannotWrite(destination, std::strerror(errno)));

@@ -44,6 +44,10 @@ public:
     QString stage(const QString& destination, const QString& stagedName = {});
     // Stages `destination` with these bytes. Throws ExportError if the write fails.
     void write(const QString& destination, const QByteArray& bytes);
+    // Stages `destination` with the bytes `produce` hands its sink, piece by piece, so that a
+    // large file is never whole in memory. Throws ExportError if a write fails.
+    using ByteSink = std::function<void(const char* bytes, qsizetype size)>;
+    void write(const QString& destination, const std::function<void(const ByteSink& sink)>& produce);
 
     // Flushes the staged files to disk, then, holding an exclusive lock on ".<name>.lock" beside
     // the first-staged destination (so that another process committing the same files waits),

@@ -141,7 +141,7 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
     if (!prebuilt.geometry)
         built = buildTextGeometry(shape, cancel);
     const TextGeometry& geometry = prebuilt.geometry ? *prebuilt.geometry : built;
-    const TextMesh mesh = inFileUnits(geometry, file);
+    TextMesh mesh = inFileUnits(geometry, file);
     if (mesh.empty())
         throw ExportError("nothing to draw: \"" + text(shape.text.left(40)) + "\" has no visible glyphs in \"" +
                           text(font.faceName) + "\"");
@@ -164,9 +164,10 @@ TextExportResult exportTextOrThrow(const TextShape& shape, const TextExportOptio
                           " mm along each side is allowed (lower the capital height or shorten the text)");
 
     try {
-        result.files = writePlacedMesh(mesh, file, path, progress, &result.summary);
+        // Handed over: the check and the encoder work on it in place.
+        result.files = writePlacedMesh(std::move(mesh), file, path, progress, &result.summary);
     } catch (const UnsolidMeshError& e) {
-        const std::string where = charactersAt(geometry, mesh, shape.text, e.triangles());
+        const std::string where = charactersAt(geometry, inFileUnits(geometry, file), shape.text, e.triangles());
         throw ExportError("cannot write \"" + text(path) + "\": " + e.what() +
                           (where.empty() ? std::string() : " at " + where) +
                           "; another height or quality may avoid it");

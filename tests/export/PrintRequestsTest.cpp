@@ -6,6 +6,7 @@
 #include "MeshChecks.h"
 #include "ThreeMfReadBack.h"
 
+#include "export/LogoDrawing.h"
 #include "export/TextExport.h"
 
 #include <QDir>
@@ -118,6 +119,23 @@ std::vector<RequestCase> requestCases()
          "strokes thickened by 0.71 mm on each side (thinnest 3.01 mm, was 1.59 mm)"},
         {"min_stroke_grows_more_when_more_is_asked", S{"--min-stroke", "4"}, 0,
          "strokes thickened by 1.21 mm on each side (thinnest 4.01 mm, was 1.59 mm)"},
+        // A cylinder shorter round than the text, and options a cylinder cannot take.
+        {"cylinder_shorter_than_the_text", S{"--cylinder", "10"}, 1,
+         "--cylinder 10: the text is 103.0 mm long, longer than the cylinder's circumference (31.4 mm); a diameter of 32.9 mm fits it", " em",
+         QStringLiteral("Hello wide world")},
+        {"cylinder_zero", S{"--cylinder", "0"}, 2, "--cylinder 0: a cylinder needs a diameter above 0"},
+        {"cylinder_and_arc", S{"--cylinder", "30", "--arc", "20"}, 2, "--cylinder and --arc exclude each other"},
+        {"cylinder_with_a_hole", S{"--cylinder", "30", "--plate", "rect", "--hole", "3"}, 2, "--hole goes through a flat plate"},
+        {"cylinder_round_plate", S{"--cylinder", "30", "--plate", "rounded"}, 2, "give --plate rect"},
+        {"cylinder_fit", S{"--cylinder", "30", "--fit", "30x30"}, 2, "a cylinder's size is its diameter"},
+        {"cylinder_engraved_without_a_tube", S{"--cylinder", "30", "--engrave", "1"}, 2, "--engrave"},
+        {"cylinder_tube", S{"--cylinder", "30", "--plate", "rect"}, 0, "30.0 x 34.1 x "},
+        // A logo file that is no drawing to print fails, writing nothing; logo options need a logo.
+        {"logo_with_a_script", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/script.svg")}, 1, "holds a <script>"},
+        {"logo_height_alone", S{"--logo-height", "5"}, 2, "--logo-height shapes a logo: give --logo too"},
+        {"logo_on_an_arc", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--arc", "40"}, 2, "leave out --arc"},
+        {"logo_colour_translucent", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--logo-color", "#80ff0000"}, 2,
+         "--logo-color: \"#80ff0000\" is not an opaque colour"},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
     };
@@ -370,6 +388,45 @@ TEST(PrintRequests, AKeyringHoleGoesThroughThePlateBeforeTheText)
         EXPECT_EQ(zLow, 0.0f);
         EXPECT_NEAR(zHigh, 2.0f, 1e-4f);
         EXPECT_LE(plateLeft, cx - r - wall + 1e-4);
+    }
+}
+
+// A text that reads from the right begins on the right: the hole and the logo stand there,
+// the plate grown on that side only.
+TEST(PrintRequests, AHoleAndALogoStandBeforeARightToLeftText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const double margin = 3.0, diameter = 4.0;
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TextExportOptions options;
+        options.format = ExportFormat::ThreeMf;
+        options.print.plate = PlateShape::Rectangle;
+        options.print.marginMm = margin;
+        options.print.holeMm = diameter;
+        options.print.logo = LogoDrawing::read(QStringLiteral(MORVEX_LOGO_DIR "/ring-evenodd.svg"));
+        TextShape shape;
+        shape.text = rightToLeft ? QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") : QStringLiteral("Hello");
+        shape.font.family = QStringLiteral("DejaVu Sans");
+        const QString path = dir.filePath(QStringLiteral("%1.3mf").arg(rightToLeft ? 1 : 0));
+        exportText(shape, options, path);
+        const test::ThreeMf file = test::readThreeMf(path);
+        ASSERT_TRUE(file.read) << file.error.toStdString();
+        ASSERT_EQ(file.bodies.size(), 3u);  // plate, text, logo
+        PointBounds plate, letters, logo;
+        for (const MeshVertex& v : file.bodies[0].mesh.vertices)
+            plate.add(v.position);
+        for (const MeshVertex& v : file.bodies[1].mesh.vertices)
+            letters.add(v.position);
+        for (const MeshVertex& v : file.bodies[2].mesh.vertices)
+            logo.add(v.position);
+        EXPECT_TRUE(rightToLeft ? logo.min.x() > letters.max.x() : logo.max.x() < letters.min.x());
+        // The hole's side holds the logo, the hole and two walls; the other only the margin.
+        const double before = rightToLeft ? plate.max.x() - letters.max.x() : letters.min.x() - plate.min.x();
+        const double after = rightToLeft ? letters.min.x() - plate.min.x() : plate.max.x() - letters.max.x();
+        EXPECT_GE(before, (logo.max.x() - logo.min.x()) + diameter + 2.0 * margin - 1e-3);
+        EXPECT_NEAR(after, margin, 0.05);
     }
 }
 

@@ -6,6 +6,7 @@
 #   prusa-slicer-prints.sh MORVEX_TEXT3D
 set -euo pipefail
 text3d=$1
+logos=$(cd "$(dirname "$0")" && pwd)/logos
 command -v prusa-slicer >/dev/null || { echo "prusa-slicer is not installed (scripts/install-deps.sh --test)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -78,4 +79,10 @@ slice arc-on-disc 2 1 "IIIII" --plate circle --arc -40 --emboss 1
 slice keyring 2 1 "Key" --plate rounded --hole 4 --emboss 1
 slice stencil 1 0 "OBA8" --plate rounded --stencil --hole 5
 slice fitted 2 1 "Ada Lovelace" --plate rounded --emboss 1.5 --fit 60x20 --hole 4
+slice cylinder 1 0 "Ada" --cylinder 30
+slice cylinder-tube 2 0 "Ada Lovelace" --cylinder 40 --plate rect --plate-thickness 1.6
+slice cylinder-layers 3 0 "Mug" --cylinder 80 --plate rect --color-layers 2 --layer-height $layer
+slice cylinder-engraved 1 0 "Ada" --cylinder 30 --plate rect --engrave 1
+slice logo-plate 4 1 "Ada" --plate rounded --emboss 1 --logo "$logos/two-colours.svg"
+slice logo-on-cylinder 4 0 "Ada" --cylinder 40 --plate rect --logo "$logos/two-colours.svg"
 exit $failed

@@ -12,6 +12,8 @@ import morvex
 from meshcheck import read_3mf_bodies, read_binary_stl, solid_faults
 
 TEXT = "Ab cd\nOB"
+# A two-colour drawing from the export tests' fixtures.
+LOGO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "export", "logos", "two-colours.svg"))
 
 # One row per option (or pair of options that only work together): the keywords, and the file.
 # A file of the same name is made by the command line from the same options, and the two must be
@@ -44,6 +46,10 @@ OPTIONS = [
     ({"plate": "rect", "split": True}, "a.stl"),
     ({"plate": "rounded", "hole": 4}, "a.3mf"),
     ({"plate": "rect", "fit": "60x20"}, "a.3mf"),
+    ({"cylinder": 40}, "a.stl"),
+    ({"plate": "rect", "cylinder": 50}, "a.3mf"),
+    ({"logo": LOGO}, "a.3mf"),
+    ({"plate": "rounded", "logo": LOGO, "logo_height": 8, "logo_color": "red"}, "a.stl"),
 ]
 
 # What steers the program rather than a file; export refuses these by name.

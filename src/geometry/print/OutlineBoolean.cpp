@@ -45,7 +45,7 @@ ContourSet fromPaths(const ClipperLib::Paths& paths)
 }
 
 ContourSet run(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
-               const char* what)
+               const char* what, ClipperLib::PolyFillType fill = ClipperLib::pftNonZero)
 {
     ClipperLib::Paths result;
     try {
@@ -54,7 +54,7 @@ ContourSet run(ClipperLib::ClipType type, const ClipperLib::Paths& subject, cons
         clipper.AddPaths(subject, ClipperLib::ptSubject, true);
         if (!clip.empty())
             clipper.AddPaths(clip, ClipperLib::ptClip, true);
-        clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        clipper.Execute(type, result, fill, fill);
     } catch (const ClipperLib::clipperException& e) {
         throw GeometryError(std::string(what) + ": " + e.what());
     }
@@ -66,6 +66,11 @@ ContourSet run(ClipperLib::ClipType type, const ClipperLib::Paths& subject, cons
 ContourSet uniteOutlines(const ContourSet& contours)
 {
     return run(ClipperLib::ctUnion, toPaths(contours, "uniteOutlines"), {}, "uniteOutlines");
+}
+
+ContourSet uniteEvenOdd(const ContourSet& contours)
+{
+    return run(ClipperLib::ctUnion, toPaths(contours, "uniteEvenOdd"), {}, "uniteEvenOdd", ClipperLib::pftEvenOdd);
 }
 
 ContourSet intersectOutlines(const ContourSet& a, const ContourSet& b)

@@ -11,6 +11,10 @@ namespace morvex {
 // The area covered by `contours` by the non-zero rule.
 ContourSet uniteOutlines(const ContourSet& contours);
 
+// The area covered by `contours` by the even-odd rule: a point is inside when an odd number of
+// contours wind round it.
+ContourSet uniteEvenOdd(const ContourSet& contours);
+
 // What `a` and `b` both cover.
 ContourSet intersectOutlines(const ContourSet& a, const ContourSet& b);
 

@@ -1,6 +1,7 @@
 #include "geometry/print/PrintBodies.h"
 
 #include "geometry/GeometryError.h"
+#include "geometry/print/CylinderWrap.h"
 #include "geometry/print/OutlineBoolean.h"
 #include "geometry/print/SlabBuilder.h"
 #include "geometry/print/StencilBridges.h"
@@ -74,9 +75,11 @@ ContourSet plateOutlineAround(double left, double bottom, double right, double t
         checkLength(layout.holeDiameter, "the hole's diameter", false);
         const double radius = 0.5 * layout.holeDiameter;
         const double wall = std::max(layout.margin, radius);
-        const double cx = snapToGrid(left - wall - radius), cy = snapToGrid(0.5 * (bottom + top));
+        const double cx = snapToGrid(layout.rightToLeft ? right + wall + radius : left - wall - radius);
+        const double cy = snapToGrid(0.5 * (bottom + top));
         // The plate takes in the hole with its wall all round.
         left = std::min(left, cx - radius - wall);
+        right = std::max(right, cx + radius + wall);
         bottom = std::min(bottom, cy - radius - wall);
         top = std::max(top, cy + radius + wall);
         hole = holeOutline(cx, cy, radius, layout.arcTolerance);
@@ -97,28 +100,58 @@ const char* bodyName(BodyRole role)
         return "text-top";
     case BodyRole::Plate:
         return "plate";
+    case BodyRole::Logo:
+        return "logo";
     }
     return "text";
 }
 
-std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate)
+std::string logoBodyName(int part, int parts)
 {
-    if (letters.contourCount() == 0)
-        throw GeometryError("print layout: the text has no outline to build on");
-    checkLength(layout.letterHeight, "the letters' height", false);
-    checkLength(layout.topLayers, "the top layers' thickness", true);
-    if (layout.hasPlate()) {
-        checkLength(layout.margin, "the plate's margin", false);
-        checkLength(layout.plateThickness, "the plate's thickness", false);
-        checkLength(layout.cornerRadius, "the plate's corner radius", true);
+    return parts <= 1 ? std::string("logo") : "logo-" + std::to_string(part + 1);
+}
+
+namespace {
+
+// The bodies laid flat; on a cylinder, with every outline's edges short enough along x to bend
+// and the plate a band once round the circumference, its ends on the seam.
+std::vector<PrintBody> flatBodies(const ContourSet& flatLetters, const std::vector<ContourSet>& flatLogo,
+                                  const PrintLayout& layout, bool separate, const CylinderWrap* wrap)
+{
+    const auto bend = [&](const ContourSet& c) { return subdividedAlongX(c, wrap->maxStepX); };
+    const ContourSet bent = wrap ? bend(flatLetters) : ContourSet();
+    const ContourSet& parted = wrap ? bent : flatLetters;
+    std::vector<ContourSet> logo;
+    for (const ContourSet& part : flatLogo)
+        logo.push_back(wrap ? bend(part) : part);
+    // Where the letters are not a body of their own, the logo goes with them as one outline.
+    ContourSet merged;
+    if (!logo.empty()) {
+        ContourSet all = flatLetters;
+        for (const ContourSet& part : flatLogo)
+            all.append(part, 0.0, 0.0);
+        merged = uniteOutlines(all);
+        if (wrap)
+            merged = bend(merged);
     }
-    if (layout.topLayers > 0.0 && !(layout.topLayers < layout.letterHeight))
-        throw GeometryError("print layout: the top layers (" + std::to_string(layout.topLayers) +
-                            " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
+    const bool partsApart = separate && (!layout.hasPlate() || (!layout.stencil && layout.relief == Relief::Emboss));
+    const ContourSet& letters = logo.empty() || partsApart ? parted : merged;
 
     std::vector<PrintBody> bodies;
     SlabBuilder builder;
     auto add = [&](BodyRole role) { bodies.push_back({bodyName(role), role, builder.take()}); };
+    // The logo's parts as bodies of their own, from z0 to z1.
+    auto addLogo = [&](float z0, float z1) {
+        if (!partsApart)
+            return;
+        for (std::size_t k = 0; k < logo.size(); ++k) {
+            if (logo[k].contourCount() == 0)
+                continue;
+            builder.addPrism(logo[k], z0, z1);
+            const int part = static_cast<int>(k), parts = static_cast<int>(logo.size());
+            bodies.push_back({logoBodyName(part, parts), BodyRole::Logo, builder.take(), part});
+        }
+    };
 
     if (!layout.hasPlate()) {
         const float z0 = 0.0f, z2 = level(layout.letterHeight);
@@ -132,26 +165,29 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
             builder.addPrism(letters, z0, z2);
             add(BodyRole::Text);
         }
+        addLogo(z0, z2);
         return bodies;
     }
 
     double left = 0, bottom = 0, right = 0, top = 0;
-    bounds(letters, left, bottom, right, top);
-    const ContourSet plate = plateOutlineAround(left, bottom, right, top, layout);
+    bounds(logo.empty() ? letters : merged, left, bottom, right, top);
+    ContourSet plate;
+    if (wrap) {
+        plate.addRectangle(wrap->seamLeft, snapToGrid(bottom - layout.margin), wrap->seamRight,
+                           snapToGrid(top + layout.margin));
+        plate = subdividedAlongX(plate, wrap->maxStepX);
+    } else {
+        plate = plateOutlineAround(left, bottom, right, top, layout);
+    }
     const float plateTop = level(layout.plateThickness);
 
     if (layout.stencil) {
-        builder.addPrism(stencilOutline(plate, letters, layout.bridgeWidth), 0.0f, plateTop);
+        const ContourSet stencil = stencilOutline(plate, letters, layout.bridgeWidth);
+        builder.addPrism(wrap ? subdividedAlongX(stencil, wrap->maxStepX) : stencil, 0.0f, plateTop);
         add(BodyRole::Plate);
         return bodies;
     }
-
     if (layout.relief == Relief::Engrave) {
-        checkLength(layout.engraveDepth, "the engraving's depth", false);
-        if (!(layout.engraveDepth < layout.plateThickness))
-            throw GeometryError("print layout: the engraving (" + std::to_string(layout.engraveDepth) +
-                                " em) must be shallower than the plate is thick (" +
-                                std::to_string(layout.plateThickness) + " em)");
         const float floor = level(layout.plateThickness - layout.engraveDepth);
         builder.addFace(plate, 0.0f, false);
         builder.addWalls(plate, 0.0f, plateTop);
@@ -184,6 +220,58 @@ std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLa
         builder.addPrism(letters, plateTop, letterTop);
         add(BodyRole::Text);
     }
+    addLogo(plateTop, letterTop);
+    return bodies;
+}
+
+}  // namespace
+
+std::vector<PrintBody> buildPrintBodies(const ContourSet& letters, const PrintLayout& layout, bool separate,
+                                        const std::vector<ContourSet>& logo)
+{
+    if (letters.contourCount() == 0)
+        throw GeometryError("print layout: the text has no outline to build on");
+    checkLength(layout.letterHeight, "the letters' height", false);
+    checkLength(layout.topLayers, "the top layers' thickness", true);
+    if (layout.hasPlate()) {
+        checkLength(layout.margin, "the plate's margin", false);
+        checkLength(layout.plateThickness, "the plate's thickness", false);
+        checkLength(layout.cornerRadius, "the plate's corner radius", true);
+        if (layout.relief == Relief::Engrave && !layout.stencil) {
+            checkLength(layout.engraveDepth, "the engraving's depth", false);
+            if (!(layout.engraveDepth < layout.plateThickness))
+                throw GeometryError("print layout: the engraving (" + std::to_string(layout.engraveDepth) +
+                                    " em) must be shallower than the plate is thick (" +
+                                    std::to_string(layout.plateThickness) + " em)");
+        }
+    }
+    if (layout.topLayers > 0.0 && !(layout.topLayers < layout.letterHeight))
+        throw GeometryError("print layout: the top layers (" + std::to_string(layout.topLayers) +
+                            " em) must be thinner than the letters (" + std::to_string(layout.letterHeight) + " em)");
+
+    if (!layout.onCylinder())
+        return flatBodies(letters, logo, layout, separate, nullptr);
+
+    checkLength(layout.cylinderRadius, "the cylinder's radius", false);
+    if (layout.holeDiameter > 0.0)
+        throw GeometryError("print layout: a tube round a cylinder has no room for a hole before the letters");
+    double left = 0, bottom = 0, right = 0, top = 0;
+    ContourSet everything = letters;
+    for (const ContourSet& part : logo)
+        everything.append(part, 0.0, 0.0);
+    bounds(everything, left, bottom, right, top);
+    const bool raised = !layout.hasPlate() || (layout.relief == Relief::Emboss && !layout.stencil);
+    CylinderWrap wrap = cylinderWrapAround(0.5 * (left + right), layout.cylinderRadius,
+                                           raised ? layout.letterHeight : 0.0, layout.chordError);
+    wrap.surfaceZ = layout.hasPlate() ? static_cast<double>(level(layout.plateThickness)) : 0.0;
+    // The seam at the back may not touch a letter: a plate's ends meet there.
+    if (!(left > wrap.seamLeft && right < wrap.seamRight))
+        throw GeometryError("print layout: the text (" + std::to_string(right - left) +
+                            " em) is longer than the cylinder's circumference (" +
+                            std::to_string(wrap.seamRight - wrap.seamLeft) + " em)");
+    std::vector<PrintBody> bodies = flatBodies(letters, logo, layout, separate, &wrap);
+    for (PrintBody& body : bodies)
+        wrapOntoCylinder(body.mesh, wrap);
     return bodies;
 }
 

@@ -47,6 +47,11 @@ double thinnestStroke(const ContourSet& letters, double precision)
     return 2.0 * whole;
 }
 
+bool strokesAtLeast(const ContourSet& letters, double width)
+{
+    return staysWhole(letters, pieceCount(letters), 0.5 * width);
+}
+
 ThickenedLetters thickenStrokes(const ContourSet& letters, double minWidth, double precision)
 {
     ThickenedLetters result;

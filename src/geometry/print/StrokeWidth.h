@@ -20,6 +20,11 @@ inline constexpr std::size_t kMaxMeasuredOutlinePoints = 100000;
 // bisection of Clipper insets). 0 for an empty outline.
 double thinnestStroke(const ContourSet& letters, double precision);
 
+// Whether every stroke of `letters` is at least `width` wide: one inset by half of it leaves
+// every piece whole. One step of thinnestStroke's bisection, for a caller that only needs to know
+// whether an outline can be thinner than one already measured.
+bool strokesAtLeast(const ContourSet& letters, double width);
+
 struct ThickenedLetters {
     ContourSet outline;
     double before = 0.0;   // thinnest stroke as given, em

@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/ExportError.h"
+#include "export/LogoDrawing.h"
 #include "programs/text3d/CommandLine.h"
 
 #include <QRegularExpression>
@@ -33,6 +34,10 @@ constexpr PrintOptionRow kPrintOptions[] = {
     {"color-layers", "N", "The letters' top N layers become a body of their own, in the face colour."},
     {"layer-height", "MM", "Layer height: snaps the letters' height, the plate and the engraving to whole layers."},
     {"arc", "RADIUS", "Lay each line along a circle of RADIUS mm, letters upright (negative: inside the circle, along its bottom)."},
+    {"cylinder", "DIAMETER", "Wrap the text round a cylinder of DIAMETER mm standing on Z, letters standing out of its surface (sunk into it with --engrave); with --plate rect the tube itself, --plate-thickness thick."},
+    {"logo", "FILE.svg", "Put the SVG drawing's filled shapes and strokes before the text, standing as the letters do, one body per colour."},
+    {"logo-height", "MM", "The logo's height in millimetres (default: the capital height)."},
+    {"logo-color", "COLOR", "The whole logo in this one colour, one body."},
     {"min-stroke", "MM", "Thicken strokes thinner than MM (e.g. the nozzle width) and say by how much."},
     {"batch", "FILE", "One text per line of FILE (- for standard input); -o is a template with {n} (line number) and {text}."},
     {"jobs", "N", "Threads for --batch (default: one per core)."},
@@ -124,6 +129,25 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
         if (!ok || !std::isfinite(p.arcRadiusMm) || p.arcRadiusMm == 0.0)
             throw UsageError("--arc: expected a radius in millimetres other than 0, got \"" + text(value) + "\"");
     }
+    p.cylinderDiameterMm = millimetres(parser, "cylinder", 0.0);
+    p.logoHeightMm = millimetres(parser, "logo-height", 0.0);
+    if (parser.isSet(QStringLiteral("logo-height")) && p.logoHeightMm == 0.0)
+        throw UsageError("--logo-height " + text(parser.value(QStringLiteral("logo-height"))) +
+                         ": a logo needs a height above 0");
+    if (parser.isSet(QStringLiteral("logo-color"))) {
+        const QString value = parser.value(QStringLiteral("logo-color"));
+        const QColor c = QColor::fromString(value.trimmed());
+        if (!c.isValid() || c.alpha() != 255)
+            throw UsageError("--logo-color: \"" + text(value) + "\" is not an opaque colour (use #rrggbb or a name)");
+        p.logoColor = c.toRgb();
+    }
+    for (const char* name : {"logo-height", "logo-color"}) {
+        if (parser.isSet(QString::fromLatin1(name)) && !parser.isSet(QStringLiteral("logo")))
+            throw UsageError("--" + std::string(name) + " shapes a logo: give --logo too");
+    }
+    if (parser.isSet(QStringLiteral("cylinder")) && p.cylinderDiameterMm == 0.0)
+        throw UsageError("--cylinder " + text(parser.value(QStringLiteral("cylinder"))) +
+                         ": a cylinder needs a diameter above 0");
     if (parser.isSet(QStringLiteral("bridge")) && !parser.isSet(QStringLiteral("stencil")))
         throw UsageError("--bridge sets the stencil's bridges: give --stencil too");
     p.stencil = parser.isSet(QStringLiteral("stencil"));
@@ -161,6 +185,12 @@ PrintOptions parsePrintOptions(const QCommandLineParser& parser)
     if (parser.isSet(QStringLiteral("emboss")) && p.embossMm == 0.0)
         throw UsageError("--emboss " + text(parser.value(QStringLiteral("emboss"))) +
                          ": the letters need some height above the plate (leave out --emboss for the text's depth)");
+    // A logo file that cannot be used is a failure (ExportError), not a usage error.
+    if (parser.isSet(QStringLiteral("logo"))) {
+        if (parser.values(QStringLiteral("logo")).size() > 1)
+            throw UsageError("--logo is given more than once");
+        p.logo = LogoDrawing::read(parser.value(QStringLiteral("logo")));
+    }
     try {
         checkPrintOptions(p);
     } catch (const ExportError& e) {

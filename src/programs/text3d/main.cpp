@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -62,6 +63,11 @@ int firstArgumentNotUtf8(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // A large text's mesh and its check's tables come and go in turn: kept in the heap, not
+    // mapped and unmapped each time, the pages one freed are the next one's, where each fresh
+    // page costs a fault.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     // Before any thread starts: every thread inherits the blocked signals.
     morvex::text3d::endCleanlyOnSignals();
     // Fonts need a GUI application; the offscreen platform gives one without a display.
@@ -81,6 +87,10 @@ int main(int argc, char* argv[])
         parsed = morvex::text3d::parseCommandLine(QCoreApplication::arguments());
     } catch (const morvex::text3d::UsageError& e) {
         return usageError(err, e.what());
+    } catch (const std::exception& e) {
+        // A file an option names that cannot be used (a logo).
+        err << "morvex-text3d: " << e.what() << '\n';
+        return 1;
     }
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:

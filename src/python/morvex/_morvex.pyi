@@ -118,6 +118,10 @@ def export(
     min_stroke: _Value = ...,
     hole: _Value = ...,
     fit: _Value = ...,
+    cylinder: _Value = ...,
+    logo: _Value = ...,
+    logo_height: _Value = ...,
+    logo_color: _Value = ...,
     **options: _Value,
 ) -> dict[str, Any]:
     """Writes text to path as morvex-text3d does, each of its options a keyword; returns its summary.
