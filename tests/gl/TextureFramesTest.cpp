@@ -136,8 +136,9 @@ TEST_F(TextureFramesTest, TheTextureHoldsTheFrameTheReadBackPathDraws)
         const test::Coverage letters = row.transparent ? test::coverage(expected, std::nullopt) : test::coverage(expected, kSilver);
         ASSERT_GT(letters.count, 2000);
         EXPECT_EQ(test::differingPixels(drawn, expected, 2), 0);
-        if (row.transparent)
+        if (row.transparent) {
             EXPECT_EQ(qAlpha(drawn.pixel(2, 2)), 0);
+        }
     }
 }
 
