@@ -84,7 +84,7 @@ void TextRenderer::setMesh(const TextMesh& mesh)
     if (!mesh.empty()) {
         auto glyph = std::make_shared<GlyphMesh>();
         glyph->mesh = mesh;
-        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0, nullptr});
+        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0, nullptr, {}});
         geometry.boundsMin = mesh.boundsMin;
         geometry.boundsMax = mesh.boundsMax;
     }

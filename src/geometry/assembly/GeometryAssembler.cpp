@@ -9,9 +9,11 @@
 #include "geometry/assembly/PageItem.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/colour/ColourLayers.h"
 #include "geometry/outline/ContourSet.h"
 #include "geometry/outline/FilledRegion.h"
 #include "geometry/outline/OutlineContact.h"
+#include "geometry/print/OutlineBoolean.h"
 #include "geometry/solid/GlyphSolid.h"
 
 #include <algorithm>
@@ -42,11 +44,26 @@ struct KnownGlyph {
     GlyphMeshPtr mesh;
 };
 
+// One layer of a colour glyph on the page: a solid of its own, never merged with another.
+struct LayerItem {
+    FilledRegionPtr region;  // cut where the glyph's later layers cover it
+    FaceId faceId = 0;
+    std::uint32_t glyph = 0; // the colour glyph
+    std::uint32_t layer = 0;
+    PlacementColour colour;
+    Point2 offset;           // on the grid
+    int firstCharacter = 0;
+    int characterCount = 0;
+};
+
 }  // namespace
 
-// What a build learns about its glyphs: their fills and meshes.
+// What a build learns about its glyphs: their fills and meshes, and which faces and glyphs
+// have colour layers.
 struct AssemblyMemo {
     std::unordered_map<std::uint64_t, KnownGlyph> known;
+    std::unordered_map<FaceId, bool> colourFaces;
+    std::unordered_map<std::uint64_t, ColourLayersPtr> colourGlyphs;
 };
 
 namespace {
@@ -55,9 +72,10 @@ class GeometryAssembler {
 public:
     GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
                       AssemblyMemo& memo)
-        : m_known(memo.known), m_text(text), m_quality(shape.quality),
+        : m_known(memo.known), m_memo(memo), m_text(text), m_quality(shape.quality),
           m_profile(shape.extrusionProfile()), m_cancel(cancel), m_failures(failures),
-          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+          m_underline(shape.font.underline), m_strike(shape.font.strikethrough), m_colours(!shape.monochrome),
+          m_palette(shape.palette)
     {
     }
 
@@ -65,6 +83,7 @@ public:
     {
         collectItems(lines, decoration);
         placeGroups();
+        placeLayers();
         return std::move(m_geometry);
     }
 
@@ -104,7 +123,10 @@ private:
         for (const LaidLine& line : lines) {
             checkCancelled();
             for (const GlyphRun& run : line.runs) {
+                const bool colourRun = m_colours && hasColours(run);
                 for (const LaidGlyph& g : run.glyphs) {
+                    if (colourRun && addColourGlyph(run, g, line))
+                        continue;
                     const KnownGlyph* k = made([&] { return &known(run.face, run.faceId, g.glyph); }, g.firstCharacter,
                                                g.characterCount);
                     if (!k || k->region->empty())
@@ -129,6 +151,83 @@ private:
         for (const PageItem& item : m_items) {
             m_bottom = std::min(m_bottom, item.bottom());
             m_top = std::max(m_top, item.top());
+        }
+        for (const LayerItem& item : m_layers) {
+            m_bottom = std::min(m_bottom, item.region->min.y + item.offset.y);
+            m_top = std::max(m_top, item.region->max.y + item.offset.y);
+        }
+    }
+
+    bool hasColours(const GlyphRun& run)
+    {
+        const auto [it, added] = m_memo.colourFaces.try_emplace(run.faceId, false);
+        if (added)
+            it->second = hasColourLayers(run.face, run.faceId);
+        return it->second;
+    }
+
+    // Adds the layers of a colour glyph as items of their own; false for a plain glyph, or one
+    // whose layers cannot be used (drawn as its plain outline).
+    bool addColourGlyph(const GlyphRun& run, const LaidGlyph& g, const LaidLine& line)
+    {
+        const std::uint64_t id = (static_cast<std::uint64_t>(run.faceId) << 32) | g.glyph;
+        auto found = m_memo.colourGlyphs.find(id);
+        if (found == m_memo.colourGlyphs.end())
+            found = m_memo.colourGlyphs.emplace(id, colourLayers(run.face, run.faceId, g.glyph, m_palette)).first;
+        const ColourLayersPtr layers = found->second;
+        if (!layers)
+            return false;
+        const Point2 offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+        for (std::uint32_t i = 0; i < layers->size(); ++i) {
+            const FilledRegionPtr region =
+                made([&] { return layerRegion(run, g.glyph, *layers, i); }, g.firstCharacter, g.characterCount);
+            if (!region || region->empty())
+                continue;
+            const ColourLayer& layer = (*layers)[i];
+            LayerItem item;
+            item.region = region;
+            item.faceId = run.faceId;
+            item.glyph = g.glyph;
+            item.layer = i;
+            item.colour = layer.textColour ? PlacementColour{} : PlacementColour{true, layer.colour};
+            item.offset = offset;
+            item.firstCharacter = g.firstCharacter;
+            item.characterCount = g.characterCount;
+            m_layers.push_back(std::move(item));
+        }
+        return true;
+    }
+
+    // Layer `index` of a colour glyph less what its later layers cover, so that no two layers
+    // share volume and the later one shows where they overlap.
+    FilledRegionPtr layerRegion(const GlyphRun& run, std::uint32_t glyph, const ColourLayers& layers,
+                                std::uint32_t index)
+    {
+        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, index, m_quality), [&] {
+            const FilledRegion& own = *known(run.face, run.faceId, layers[index].glyph).region;
+            ContourSet above;
+            for (std::size_t k = index + 1; k < layers.size(); ++k)
+                above.append(known(run.face, run.faceId, layers[k].glyph).region->boundary, 0.0, 0.0);
+            if (above.points.empty() || own.empty())
+                return own;
+            return fillRegion(subtractOutline(own.boundary, above), threadTessellator());
+        });
+    }
+
+    void placeLayers()
+    {
+        for (const LayerItem& item : m_layers) {
+            checkCancelled();
+            const GlyphMeshPtr mesh = made(
+                [&] {
+                    return m_cache.mesh(colourLayerMeshKey(item.faceId, item.glyph, item.layer, m_quality, m_profile),
+                                        [&] { return GlyphMesh{buildGlyphSolid(*item.region, m_profile)}; });
+                },
+                item.firstCharacter, item.characterCount);
+            if (!mesh || mesh->mesh.empty())
+                continue;
+            addPlacement({mesh, item.offset.x, item.offset.y, item.firstCharacter, item.characterCount, nullptr,
+                          item.colour});
         }
     }
 
@@ -281,14 +380,14 @@ private:
         if (members.size() == 1) {
             const GlyphMeshPtr mesh = made([&] { return singleMesh(anchor); }, first, end - first);
             if (mesh && !mesh->mesh.empty())
-                addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr});
+                addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr, {}});
             return;
         }
         const std::vector<Point2> at = memberOffsets(members);
         const GlyphMeshPtr mesh = made([&] { return mergedMesh(members, at); }, first, end - first);
         if (!mesh || mesh->mesh.empty())
             return;
-        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, clusterCharacters(members, at)});
+        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, clusterCharacters(members, at), {}});
     }
 
     // Where the members of a merge sit, from the first one, on the grid. They are snapped from
@@ -389,6 +488,7 @@ private:
     }
 
     std::unordered_map<std::uint64_t, KnownGlyph>& m_known;
+    AssemblyMemo& m_memo;
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     QString m_text;
     int m_quality = 5;
@@ -397,7 +497,10 @@ private:
     GlyphFailures m_failures = GlyphFailures::Throw;
     bool m_underline = false;
     bool m_strike = false;
+    bool m_colours = true;
+    int m_palette = 0;
     std::vector<PageItem> m_items;
+    std::vector<LayerItem> m_layers;
     TextGeometry m_geometry;
     double m_bottom = std::numeric_limits<double>::infinity();
     double m_top = -std::numeric_limits<double>::infinity();

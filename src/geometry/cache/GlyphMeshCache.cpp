@@ -163,6 +163,28 @@ std::string glyphMeshKey(FaceId face, std::uint32_t glyph, int quality, const Ex
     return key;
 }
 
+std::string colourLayerRegionKey(FaceId face, std::uint32_t glyph, std::uint32_t layer, int quality)
+{
+    std::string key(1, 'l');
+    appendBytes(key, face);
+    appendBytes(key, glyph);
+    appendBytes(key, layer);
+    appendBytes(key, quality);
+    return key;
+}
+
+std::string colourLayerMeshKey(FaceId face, std::uint32_t glyph, std::uint32_t layer, int quality,
+                               const ExtrusionProfile& profile)
+{
+    std::string key(1, 'L');
+    appendBytes(key, face);
+    appendBytes(key, glyph);
+    appendBytes(key, layer);
+    appendBytes(key, quality);
+    appendProfile(key, profile);
+    return key;
+}
+
 std::string barMeshKey(double width, double thickness, const ExtrusionProfile& profile)
 {
     std::string key(1, 'b');

@@ -78,6 +78,10 @@ std::size_t byteSizeOf(const FilledRegion& region);
 // in order with their offsets from the first member, on the geometry grid.
 std::string glyphRegionKey(FaceId face, std::uint32_t glyph, int quality);
 std::string glyphMeshKey(FaceId face, std::uint32_t glyph, int quality, const ExtrusionProfile& profile);
+// Layer `layer` of a colour glyph, cut where the glyph's later layers cover it.
+std::string colourLayerRegionKey(FaceId face, std::uint32_t glyph, std::uint32_t layer, int quality);
+std::string colourLayerMeshKey(FaceId face, std::uint32_t glyph, std::uint32_t layer, int quality,
+                               const ExtrusionProfile& profile);
 std::string barMeshKey(double width, double thickness, const ExtrusionProfile& profile);
 
 class ClusterKey {
