@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace morvex {
@@ -36,7 +37,9 @@ bool hasZeroArea(const QVector3D& p0, const QVector3D& p1, const QVector3D& p2)
 
 }  // namespace
 
-MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
+namespace {
+
+MeshSummary summarizeSolid(const TextMesh& mesh, std::vector<std::size_t>* faulty)
 {
     MeshSummary summary;
     summary.triangles = mesh.indices.size() / 3;
@@ -140,6 +143,47 @@ MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty
         faulty->erase(std::unique(faulty->begin(), faulty->end()), faulty->end());
     }
     return summary;
+}
+
+}  // namespace
+
+MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
+{
+    if (mesh.colourSpans.empty())
+        return summarizeSolid(mesh, faulty);
+    // The text's own colours and each colour of the colour glyphs' layers are solids of their
+    // own, which may touch along a wall: each is checked on its own.
+    std::vector<std::pair<std::size_t, std::size_t>> parts{{0, mesh.ownColourEnd()}};
+    for (const ColourSpan& span : mesh.colourSpans)
+        parts.emplace_back(span.first, span.first + span.count);
+    MeshSummary total;
+    TextMesh part;
+    part.vertices = mesh.vertices;
+    for (const auto& [first, end] : parts) {
+        const std::size_t from = std::min(first, mesh.indices.size());
+        const std::size_t to = std::min(end, mesh.indices.size());
+        if (to <= from)
+            continue;
+        part.indices.assign(mesh.indices.begin() + static_cast<std::ptrdiff_t>(from),
+                            mesh.indices.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<std::size_t> partFaulty;
+        const MeshSummary s = summarizeSolid(part, faulty ? &partFaulty : nullptr);
+        total.triangles += s.triangles;
+        total.openEdges += s.openEdges;
+        total.overusedEdges += s.overusedEdges;
+        total.misorientedEdges += s.misorientedEdges;
+        total.degenerateTriangles += s.degenerateTriangles;
+        total.zeroAreaTriangles += s.zeroAreaTriangles;
+        total.volume += s.volume;
+        if (faulty)
+            for (const std::size_t t : partFaulty)
+                faulty->push_back(t + from / 3);
+    }
+    PointBounds box;
+    for (const MeshVertex& v : mesh.vertices)
+        box.add(v.position);
+    total.size = box.empty() ? QVector3D() : box.max - box.min;
+    return total;
 }
 
 }  // namespace morvex

@@ -69,7 +69,7 @@ QStringList writeMeshFrom(const TextMesh& emMesh, bool placed, const ExportOptio
     }
     case ExportFormat::Obj: {
         const QByteArray obj = encodeObj(mesh, QFileInfo(companion).fileName());
-        const QByteArray mtl = encodeMtl(options);
+        const QByteArray mtl = encodeMtl(options, mesh.colourSpans);
         step("writing");
         files.write(path, obj);
         files.write(companion, mtl);

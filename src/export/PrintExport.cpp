@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/CapitalHeight.h"
+#include "export/ColourBodies.h"
 #include "export/ExportError.h"
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -199,6 +201,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
 
     const bool separate = options.format == ExportFormat::ThreeMf || print.split;
     std::vector<PrintBody> bodies;
+    std::vector<std::optional<QColor>> bodyColours;  // a colour glyph's layers have their own
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
@@ -238,7 +241,23 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             step("measuring the strokes");
             result.thinnestStrokeMm = measuredStrokeMm(geometry, shape.profile.bevelSize, mmPerEm);
         }
-        bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
+        if (separate && !mesh.colourSpans.empty()) {
+            // Colour glyphs: the letters of the text's own colours, then a body per colour of
+            // their layers, each its own closed solid on its own extruder.
+            const std::size_t own = mesh.ownColourEnd();
+            if (own > 0)
+                bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, subMesh(mesh, 0, own, mesh.faceIndexCount)});
+            for (const ColourSpan& span : mesh.colourSpans) {
+                if (span.count == 0)
+                    continue;
+                bodyColours.resize(bodies.size());
+                bodyColours.push_back(colourOf(span));
+                bodies.push_back({colourName(span.rgba).toStdString(), BodyRole::Text,
+                                  subMesh(mesh, span.first, span.first + span.count, span.first)});
+            }
+        } else {
+            bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
+        }
     }
 
     step("checking the mesh");
@@ -289,7 +308,9 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     } else {
         std::vector<FileBody> fileBodies;
         for (std::size_t i = 0; i < bodies.size(); ++i)
-            fileBodies.push_back({QString::fromStdString(bodies[i].name), colourOf(bodies[i].role, options),
+            fileBodies.push_back({QString::fromStdString(bodies[i].name),
+                                  i < bodyColours.size() && bodyColours[i] ? *bodyColours[i]
+                                                                           : colourOf(bodies[i].role, options),
                                   std::move(placed[i])});
         const QByteArray package = encodeThreeMf(fileBodies, metadataFor(shape, font));
         step("writing");

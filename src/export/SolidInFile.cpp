@@ -223,6 +223,7 @@ SolidInFile solidInFile(const TextMesh& placed, ExportFormat format)
         result.mesh = placed;
         checked.indices = placed.indices;
         checked.faceIndexCount = placed.faceIndexCount;
+        checked.colourSpans = placed.colourSpans;
     } else {
         // Caps first, then sides, then each colour's run, as the writers expect.
         std::stable_sort(triangles.begin(), triangles.end(), [](const Triangle& a, const Triangle& b) {
@@ -253,6 +254,7 @@ SolidInFile solidInFile(const TextMesh& placed, ExportFormat format)
         result.mesh.boundsMax = placed.boundsMax;
         checked.indices = result.mesh.indices;
         checked.faceIndexCount = result.mesh.faceIndexCount;
+        checked.colourSpans = result.mesh.colourSpans;
     }
 
     std::vector<std::size_t> faulty;

@@ -134,6 +134,8 @@ double QuickTextView::lineSpacing() const { return m_face.properties().number(Pr
 double QuickTextView::letterSpacing() const { return m_face.properties().number(Property::LetterSpacing); }
 double QuickTextView::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
 bool QuickTextView::fit() const { return m_face.properties().flag(Property::Fit); }
+bool QuickTextView::monochrome() const { return m_face.properties().flag(Property::Monochrome); }
+int QuickTextView::palette() const { return m_face.properties().integer(Property::Palette); }
 int QuickTextView::antialiasing() const { return m_face.properties().integer(Property::Antialiasing); }
 
 QColor QuickTextView::sideColor() const
@@ -192,6 +194,11 @@ void QuickTextView::setLetterSpacing(double em)
 }
 void QuickTextView::setWrapWidth(double em) { m_face.write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
 void QuickTextView::setFit(bool fit) { m_face.write("fit", Property::Fit, Variant::boolean(fit)); }
+void QuickTextView::setMonochrome(bool monochrome)
+{
+    m_face.write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
+}
+void QuickTextView::setPalette(int palette) { m_face.write("palette", Property::Palette, Variant::int32(palette)); }
 void QuickTextView::setAntialiasing(int samples)
 {
     m_face.write("antialiasing", Property::Antialiasing, Variant::int32(samples));

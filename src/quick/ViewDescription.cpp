@@ -21,6 +21,8 @@ TextDescription textDescription(const TextViewProperties& properties)
     d.setLetterSpacing(shape.letterSpacing);
     d.setWrapWidth(shape.wrapWidth);
     d.setSmoothAngle(shape.profile.smoothAngleDegrees);
+    d.setMonochrome(shape.monochrome);
+    d.setPalette(shape.palette);
     return d;
 }
 

@@ -31,6 +31,8 @@ TextShape viewTextShape(const TextViewProperties& properties, QString text)
     shape.profile.bevelDepth = properties.number(Property::BevelDepth);
     shape.profile.bevelSegments = properties.integer(Property::BevelSegments);
     shape.profile.smoothAngleDegrees = properties.number(Property::SmoothAngle);
+    shape.monochrome = properties.flag(Property::Monochrome);
+    shape.palette = properties.integer(Property::Palette);
     return shape;
 }
 

@@ -71,6 +71,8 @@ double TextView::letterSpacing() const { return d->properties().number(Property:
 double TextView::wrapWidth() const { return d->properties().number(Property::WrapWidth); }
 bool TextView::fit() const { return d->properties().flag(Property::Fit); }
 int TextView::antialiasing() const { return d->properties().integer(Property::Antialiasing); }
+bool TextView::monochrome() const { return d->properties().flag(Property::Monochrome); }
+int TextView::palette() const { return d->properties().integer(Property::Palette); }
 
 QColor TextView::sideColor() const
 {
@@ -150,6 +152,11 @@ void TextView::setLineSpacing(double factor) { d->write("lineSpacing", Property:
 void TextView::setLetterSpacing(double em) { d->write("letterSpacing", Property::LetterSpacing, Variant::real(em)); }
 void TextView::setWrapWidth(double em) { d->write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
 void TextView::setFit(bool fit) { d->write("fit", Property::Fit, Variant::boolean(fit)); }
+void TextView::setMonochrome(bool monochrome)
+{
+    d->write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
+}
+void TextView::setPalette(int palette) { d->write("palette", Property::Palette, Variant::int32(palette)); }
 void TextView::setAntialiasing(int samples)
 {
     d->write("antialiasing", Property::Antialiasing, Variant::int32(samples));

@@ -6,7 +6,9 @@ with a colour of the font's palettes (two palettes of two colours). Their base g
 outline of their own (a narrow bar), which is what a glyph whose layers cannot be used draws.
 
   colour-layers.ttf   "Morvex Colour Layers": U+E000 a square under an overlapping diamond (colours
-                      0 and 1); U+E001 a square in the text's own colour under a bar (colour 1)
+                      0 and 1); U+E001 a square in the text's own colour under a bar (colour 1);
+                      U+E003 a round face (colour 1) with eyes (colour 0) and a mouth (the text's)
+Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
   colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
 """
@@ -45,6 +47,23 @@ def empty():
     return TTGlyphPen(None).glyph()
 
 
+def disc(cx, cy, r):
+    # Eight quadratic arcs, clockwise.
+    pen = TTGlyphPen(None)
+    k = 0.41421356 * r  # tan(22.5 degrees): the arcs' control points
+    pen.moveTo((cx, cy + r))
+    pen.qCurveTo((cx + k, cy + r), (cx + r * 0.7071, cy + r * 0.7071))
+    pen.qCurveTo((cx + r, cy + k), (cx + r, cy))
+    pen.qCurveTo((cx + r, cy - k), (cx + r * 0.7071, cy - r * 0.7071))
+    pen.qCurveTo((cx + k, cy - r), (cx, cy - r))
+    pen.qCurveTo((cx - k, cy - r), (cx - r * 0.7071, cy - r * 0.7071))
+    pen.qCurveTo((cx - r, cy - k), (cx - r, cy))
+    pen.qCurveTo((cx - r, cy + k), (cx - r * 0.7071, cy + r * 0.7071))
+    pen.qCurveTo((cx - k, cy + r), (cx, cy + r))
+    pen.closePath()
+    return pen.glyph()
+
+
 PLAIN = {
     ".notdef": rectangle(50, 0, 450, 700),
     "space": empty(),
@@ -53,20 +72,28 @@ PLAIN = {
     "diamond": polygon((300, 150), (100, 450), (300, 750), (500, 450)),
     "bar": rectangle(100, 250, 500, 350),
     "nothing": empty(),
+    "disc": disc(300, 350, 320),
+    "eyeLeft": disc(190, 450, 60),
+    "eyeRight": disc(410, 450, 60),
+    "mouth": rectangle(150, 180, 450, 240),
 }
+# The plain glyphs the colour glyphs' layers use, each at a character of its own, so that the
+# same shapes can be built as plain text.
+LAYER_CHARACTERS = {0xE100 + k: name for k, name in enumerate(
+    ["square", "diamond", "bar", "disc", "eyeLeft", "eyeRight", "mouth"])}
 BASE_OUTLINE = rectangle(250, 0, 350, 700)
 
 
 def build(path, family, colour_glyphs, version=0, extra_plain=()):
-    names = list(PLAIN) + list(extra_plain) + [name for name, _ in colour_glyphs]
+    names = list(PLAIN) + list(extra_plain) + [entry[0] for entry in colour_glyphs]
     glyphs = dict(PLAIN)
     for name in extra_plain:
         glyphs[name] = rectangle(0, 0, 10, 10)
-    cmap = {ord("A"): "A", ord(" "): "space"}
+    cmap = {ord("A"): "A", ord(" "): "space", **LAYER_CHARACTERS}
     layers = {}
-    for k, (name, glyph_layers) in enumerate(colour_glyphs):
+    for k, (name, glyph_layers, *character) in enumerate(colour_glyphs):
         glyphs[name] = BASE_OUTLINE
-        cmap[0xE000 + k] = name
+        cmap[character[0] if character else 0xE000 + k] = name
         layers[name] = glyph_layers
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
@@ -107,6 +134,7 @@ def main(folder):
     build(at("colour-layers.ttf"), "Morvex Colour Layers", [
         ("overlap", [("square", 0), ("diamond", 1)]),
         ("own", [("square", TEXT_COLOUR), ("bar", 1)]),
+        ("smiley", [("disc", 1), ("eyeLeft", 0), ("eyeRight", 0), ("mouth", TEXT_COLOUR)], 0xE003),
     ])
     build(at("colour-paint.ttf"), "Morvex Colour Paint", [
         ("overlap", {"Format": 1, "Layers": [solid_paint("square", 0), solid_paint("diamond", 1)]}),

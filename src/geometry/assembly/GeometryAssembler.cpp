@@ -44,12 +44,13 @@ struct KnownGlyph {
     GlyphMeshPtr mesh;
 };
 
-// One layer of a colour glyph on the page: a solid of its own, never merged with another.
+// The layers of one colour of a colour glyph on the page: a solid of its own, never merged
+// with another glyph.
 struct LayerItem {
-    FilledRegionPtr region;  // cut where the glyph's later layers cover it
+    FilledRegionPtr region;  // each layer cut where the glyph's later layers cover it
     FaceId faceId = 0;
     std::uint32_t glyph = 0; // the colour glyph
-    std::uint32_t layer = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> layers;  // by index, in drawing order
     PlacementColour colour;
     Point2 offset;           // on the grid
     int firstCharacter = 0;
@@ -178,18 +179,29 @@ private:
         if (!layers)
             return false;
         const Point2 offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+        // Layers of one colour are one solid: where they touch they share no wall.
+        std::vector<std::pair<PlacementColour, std::vector<std::uint32_t>>> byColour;
         for (std::uint32_t i = 0; i < layers->size(); ++i) {
+            const ColourLayer& layer = (*layers)[i];
+            const PlacementColour colour = layer.textColour ? PlacementColour{} : PlacementColour{true, layer.colour};
+            auto group = std::find_if(byColour.begin(), byColour.end(),
+                                      [&](const auto& g) { return g.first == colour; });
+            if (group == byColour.end())
+                byColour.push_back({colour, {i}});
+            else
+                group->second.push_back(i);
+        }
+        for (auto& [colour, members] : byColour) {
             const FilledRegionPtr region =
-                made([&] { return layerRegion(run, g.glyph, *layers, i); }, g.firstCharacter, g.characterCount);
+                made([&] { return colourRegion(run, g.glyph, *layers, members); }, g.firstCharacter, g.characterCount);
             if (!region || region->empty())
                 continue;
-            const ColourLayer& layer = (*layers)[i];
             LayerItem item;
             item.region = region;
             item.faceId = run.faceId;
             item.glyph = g.glyph;
-            item.layer = i;
-            item.colour = layer.textColour ? PlacementColour{} : PlacementColour{true, layer.colour};
+            item.layers = std::make_shared<const std::vector<std::uint32_t>>(std::move(members));
+            item.colour = colour;
             item.offset = offset;
             item.firstCharacter = g.firstCharacter;
             item.characterCount = g.characterCount;
@@ -203,7 +215,7 @@ private:
     FilledRegionPtr layerRegion(const GlyphRun& run, std::uint32_t glyph, const ColourLayers& layers,
                                 std::uint32_t index)
     {
-        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, index, m_quality), [&] {
+        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, {index}, m_quality), [&] {
             const FilledRegion& own = *known(run.face, run.faceId, layers[index].glyph).region;
             ContourSet above;
             for (std::size_t k = index + 1; k < layers.size(); ++k)
@@ -214,13 +226,27 @@ private:
         });
     }
 
+    // The layers `members` of one colour, each cut by the later ones, as one region.
+    FilledRegionPtr colourRegion(const GlyphRun& run, std::uint32_t glyph, const ColourLayers& layers,
+                                 const std::vector<std::uint32_t>& members)
+    {
+        if (members.size() == 1)
+            return layerRegion(run, glyph, layers, members.front());
+        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, members, m_quality), [&] {
+            ContourSet pieces;
+            for (const std::uint32_t index : members)
+                pieces.append(layerRegion(run, glyph, layers, index)->boundary, 0.0, 0.0);
+            return fillRegion(uniteOutlines(pieces), threadTessellator());
+        });
+    }
+
     void placeLayers()
     {
         for (const LayerItem& item : m_layers) {
             checkCancelled();
             const GlyphMeshPtr mesh = made(
                 [&] {
-                    return m_cache.mesh(colourLayerMeshKey(item.faceId, item.glyph, item.layer, m_quality, m_profile),
+                    return m_cache.mesh(colourLayerMeshKey(item.faceId, item.glyph, *item.layers, m_quality, m_profile),
                                         [&] { return GlyphMesh{buildGlyphSolid(*item.region, m_profile)}; });
                 },
                 item.firstCharacter, item.characterCount);
