@@ -117,8 +117,8 @@ public:
     void setMonochrome(bool monochrome);
     // Which of a colour font's palettes colours its glyphs: 0 (the default) .. 65535; a font
     // with fewer palettes uses its first.
-    int palette() const;
-    void setPalette(int palette);
+    int colorPalette() const;
+    void setColorPalette(int palette);
 
     // Every field equal (the font as QFont compares it).
     bool operator==(const TextDescription& other) const;

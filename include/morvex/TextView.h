@@ -29,7 +29,7 @@
 //   letterSpacing    outside -1 .. 10 em
 //   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
 //   antialiasing     other than 0, 2, 4 or 8
-//   palette          outside 0 .. 65535 (a colour font with fewer palettes uses its first)
+//   colorPalette     outside 0 .. 65535 (a colour font with fewer palettes uses its first)
 // text, lighting, transparent, fit, monochrome, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
 //
@@ -105,7 +105,7 @@ class MORVEX_VIEW_EXPORT TextView : public QWidget {
     // Colour fonts' glyphs: a solid per layer in the palette's colours, or (monochrome) their
     // plain outlines in the text's colours.
     Q_PROPERTY(bool monochrome READ monochrome WRITE setMonochrome NOTIFY monochromeChanged)
-    Q_PROPERTY(int palette READ palette WRITE setPalette NOTIFY paletteChanged)
+    Q_PROPERTY(int colorPalette READ colorPalette WRITE setColorPalette NOTIFY colorPaletteChanged)
 
 public:
     explicit TextView(QWidget* parent = nullptr);
@@ -162,7 +162,7 @@ public:
     // Where the driver offers fewer, the most it offers.
     int antialiasing() const;
     bool monochrome() const;
-    int palette() const;
+    int colorPalette() const;
 
     // Whether frames are drawn with OpenGL (tries to set it up on first use). Without it the
     // view says so in its rectangle and its properties keep working.
@@ -252,7 +252,7 @@ public Q_SLOTS:
     void setFit(bool fit);
     void setAntialiasing(int samples);
     void setMonochrome(bool monochrome);
-    void setPalette(int palette);
+    void setColorPalette(int palette);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -281,7 +281,7 @@ Q_SIGNALS:
     void fitChanged(bool fit);
     void antialiasingChanged(int samples);
     void monochromeChanged(bool monochrome);
-    void paletteChanged(int palette);
+    void colorPaletteChanged(int palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

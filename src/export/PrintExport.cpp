@@ -128,6 +128,16 @@ PrintLayout plateLayout(const PrintOptions& print, double mmPerEm)
     return layout;
 }
 
+// The geometry with colour glyphs' layers in the text's colours, so that flattening puts all
+// the caps first: letters rebuilt from their outline are one colour.
+TextGeometry oneColour(const TextGeometry& geometry)
+{
+    TextGeometry out = geometry;
+    for (GlyphPlacement& placement : out.placements)
+        placement.colour = {};
+    return out;
+}
+
 // Strokes are measured to a hundredth of a millimetre.
 constexpr double kStrokePrecisionMm = 0.01;
 
@@ -208,7 +218,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         if (print.arcRadiusMm != 0.0)
             checkArcFits(geometry, print.arcRadiusMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
-                                                      : frontCapOutline(mesh);
+                                                      : frontCapOutline(geometry.hasColours() ? oneColour(geometry).flatten()
+                                                                                             : mesh);
         if (print.minStrokeMm > 0.0) {
             if (outline.points.size() > static_cast<std::size_t>(kMaxThickenedOutlinePoints))
                 throw ExportError("--min-stroke: the text's outline has " + std::to_string(outline.points.size()) +

@@ -53,7 +53,7 @@ enum class Property : std::size_t {
     Fit,            // the text is scaled to fit the view, whatever its length
     Antialiasing,   // samples per pixel: 0 (none), 2, 4 or 8
     Monochrome,     // colour glyphs drawn as their plain outlines in the text's colours
-    Palette,        // which of a colour font's palettes colours its glyphs
+    Palette,        // which of a colour font's palettes colours its glyphs (colorPalette: QWidget has a palette)
     Count
 };
 

@@ -93,7 +93,7 @@ TextDescription describe(const BuildArguments& a)
     if (a.monochrome)
         d.setMonochrome(*a.monochrome);
     if (a.palette)
-        d.setPalette(*a.palette);
+        d.setColorPalette(*a.palette);
     return d;
 }
 

@@ -135,7 +135,7 @@ double QuickTextView::letterSpacing() const { return m_face.properties().number(
 double QuickTextView::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
 bool QuickTextView::fit() const { return m_face.properties().flag(Property::Fit); }
 bool QuickTextView::monochrome() const { return m_face.properties().flag(Property::Monochrome); }
-int QuickTextView::palette() const { return m_face.properties().integer(Property::Palette); }
+int QuickTextView::colorPalette() const { return m_face.properties().integer(Property::Palette); }
 int QuickTextView::antialiasing() const { return m_face.properties().integer(Property::Antialiasing); }
 
 QColor QuickTextView::sideColor() const
@@ -198,7 +198,7 @@ void QuickTextView::setMonochrome(bool monochrome)
 {
     m_face.write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
 }
-void QuickTextView::setPalette(int palette) { m_face.write("palette", Property::Palette, Variant::int32(palette)); }
+void QuickTextView::setColorPalette(int palette) { m_face.write("colorPalette", Property::Palette, Variant::int32(palette)); }
 void QuickTextView::setAntialiasing(int samples)
 {
     m_face.write("antialiasing", Property::Antialiasing, Variant::int32(samples));

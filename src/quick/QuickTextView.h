@@ -72,7 +72,7 @@ class QuickTextView : public QQuickItem {
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(int antialiasing READ antialiasing WRITE setAntialiasing NOTIFY antialiasingChanged)
     Q_PROPERTY(bool monochrome READ monochrome WRITE setMonochrome NOTIFY monochromeChanged)
-    Q_PROPERTY(int palette READ palette WRITE setPalette NOTIFY paletteChanged)
+    Q_PROPERTY(int colorPalette READ colorPalette WRITE setColorPalette NOTIFY colorPaletteChanged)
     // Why nothing is drawn (no OpenGL scene graph, no OpenGL 3.3, no font); empty while it draws.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     // Frames drawn so far.
@@ -107,7 +107,7 @@ public:
     bool fit() const;
     int antialiasing() const;
     bool monochrome() const;
-    int palette() const;
+    int colorPalette() const;
     QString problem() const { return m_problem; }
     int frameCount() const { return static_cast<int>(m_frameCount); }
 
@@ -136,7 +136,7 @@ public:
     void setFit(bool fit);
     void setAntialiasing(int samples);
     void setMonochrome(bool monochrome);
-    void setPalette(int palette);
+    void setColorPalette(int palette);
 
     // The index in text of the character drawn at (x, y) (the item's coordinates), with the
     // frame's rotation and perspective; -1 where no letter is.
@@ -172,7 +172,7 @@ Q_SIGNALS:
     void fitChanged();
     void antialiasingChanged();
     void monochromeChanged();
-    void paletteChanged();
+    void colorPaletteChanged();
     void problemChanged();
     void frameDrawn();
 

@@ -22,7 +22,7 @@ TextDescription textDescription(const TextViewProperties& properties)
     d.setWrapWidth(shape.wrapWidth);
     d.setSmoothAngle(shape.profile.smoothAngleDegrees);
     d.setMonochrome(shape.monochrome);
-    d.setPalette(shape.palette);
+    d.setColorPalette(shape.palette);
     return d;
 }
 

@@ -78,8 +78,8 @@ double TextDescription::smoothAngle() const { return d->smoothAngle; }
 void TextDescription::setSmoothAngle(double degrees) { d->smoothAngle = degrees; }
 bool TextDescription::monochrome() const { return d->monochrome; }
 void TextDescription::setMonochrome(bool monochrome) { d->monochrome = monochrome; }
-int TextDescription::palette() const { return d->palette; }
-void TextDescription::setPalette(int palette) { d->palette = palette; }
+int TextDescription::colorPalette() const { return d->palette; }
+void TextDescription::setColorPalette(int palette) { d->palette = palette; }
 
 bool TextDescription::operator==(const TextDescription& other) const
 {
@@ -156,7 +156,7 @@ TextShape shapeForDescription(const TextDescription& description)
     shape.letterSpacing = checked(d.letterSpacing(), LetterSpacing);
     shape.wrapWidth = checked(d.wrapWidth(), WrapWidth);
     shape.monochrome = d.monochrome();
-    shape.palette = static_cast<int>(checked(d.palette(), Palette));
+    shape.palette = static_cast<int>(checked(d.colorPalette(), Palette));
     return shape;
 }
 

@@ -72,7 +72,7 @@ double TextView::wrapWidth() const { return d->properties().number(Property::Wra
 bool TextView::fit() const { return d->properties().flag(Property::Fit); }
 int TextView::antialiasing() const { return d->properties().integer(Property::Antialiasing); }
 bool TextView::monochrome() const { return d->properties().flag(Property::Monochrome); }
-int TextView::palette() const { return d->properties().integer(Property::Palette); }
+int TextView::colorPalette() const { return d->properties().integer(Property::Palette); }
 
 QColor TextView::sideColor() const
 {
@@ -156,7 +156,7 @@ void TextView::setMonochrome(bool monochrome)
 {
     d->write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
 }
-void TextView::setPalette(int palette) { d->write("palette", Property::Palette, Variant::int32(palette)); }
+void TextView::setColorPalette(int palette) { d->write("colorPalette", Property::Palette, Variant::int32(palette)); }
 void TextView::setAntialiasing(int samples)
 {
     d->write("antialiasing", Property::Antialiasing, Variant::int32(samples));

@@ -213,6 +213,23 @@ TEST(ColourExport, StlIsOneFileOrOnePerColourWithSplit)
     EXPECT_EQ(triangles, all.triangles);
 }
 
+// Letters rebuilt from their outline (on a plate) take the colour glyph's whole outline, all its
+// layers, in the text's colour.
+TEST(ColourExport, OnAPlateTheLayersAreOneLetter)
+{
+    QTemporaryDir dir;
+    TextExportOptions options;
+    options.format = ExportFormat::Stl;
+    const TextShape shape = colourShape(QString(test::kOverlapGlyph));
+    const TextExportResult alone = exportText(shape, options, dir.filePath(QStringLiteral("alone.stl")));
+    options.format = ExportFormat::ThreeMf;
+    options.print.plate = PlateShape::Rectangle;
+    const TextExportResult plate = exportText(shape, options, dir.filePath(QStringLiteral("plate.3mf")));
+    EXPECT_EQ(plate.bodies, (QStringList{QStringLiteral("plate"), QStringLiteral("text")}));
+    EXPECT_NEAR(plate.sizeMm.x(), alone.sizeMm.x() + 2.0 * options.print.marginMm, 0.05)
+        << "the plate is the margin around the square and the diamond";
+}
+
 // Drawn in one colour, a colour glyph writes no colour of its own anywhere.
 TEST(ColourExport, MonochromeWritesTheTextsColoursOnly)
 {

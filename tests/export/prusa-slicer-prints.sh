@@ -3,9 +3,11 @@
 # with one extruder per body, and its G-code is read. The last layer must lie within one layer
 # of the height morvex-text3d reports, every body's extruder must print, and the top layer must
 # be printed by the extruder of the body that ends there (the letters, or their top layers).
-#   prusa-slicer-prints.sh MORVEX_TEXT3D
+# A colour glyph's layers are bodies of their own, each on its extruder.
+#   prusa-slicer-prints.sh MORVEX_TEXT3D [COLOUR_FONTS_DIR]
 set -euo pipefail
 text3d=$1
+colour_fonts=${2:-}
 command -v prusa-slicer >/dev/null || { echo "prusa-slicer is not installed (scripts/install-deps.sh --test)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -78,4 +80,17 @@ slice arc-on-disc 2 1 "IIIII" --plate circle --arc -40 --emboss 1
 slice keyring 2 1 "Key" --plate rounded --hole 4 --emboss 1
 slice stencil 1 0 "OBA8" --plate rounded --stencil --hole 5
 slice fitted 2 1 "Ada Lovelace" --plate rounded --emboss 1.5 --fit 60x20 --hole 4
+if [[ -n $colour_fonts ]]; then
+    # The colour test fonts (tests/support/make-colour-fonts.py) beside the installed ones.
+    cat >fonts.conf <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>$colour_fonts</dir>
+</fontconfig>
+EOF
+    # "A" in the text's colour (T0), then a square (T1) under a diamond (T2); all end on top.
+    FONTCONFIG_FILE=$work/fonts.conf slice colour-glyph 3 2 $'A\ue000' --font "Morvex Colour Layers"
+fi
 exit $failed

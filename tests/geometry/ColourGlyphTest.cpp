@@ -199,6 +199,22 @@ TEST(ColourGlyphs, LayersComeFromTheGlyphMeshCache)
     EXPECT_NE(first.placements[0].mesh, first.placements[1].mesh);
 }
 
+// A colour font of bitmaps alone has nothing to build a solid from: one warning names it and
+// says why, and its characters are left out.
+TEST(ColourGlyphs, BitmapOnlyColourFontIsNamedOnce)
+{
+    const GeometryMessages messages;
+    const TextShape shape = colourShape(ColourFont::Bitmap, QStringLiteral("AA") + kOverlapGlyph);
+    const TextGeometry geometry = buildTextGeometry(shape);
+    EXPECT_TRUE(geometry.placements.empty());
+    const std::vector<std::string> warned = messages.taken();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned.front().find("Morvex Bitmap Colour"), std::string::npos) << warned.front();
+    EXPECT_NE(warned.front().find("sbix"), std::string::npos) << warned.front();
+    buildTextGeometry(shape);
+    EXPECT_TRUE(messages.taken().empty()) << "once per font";
+}
+
 struct HostileCase {
     const char* name;
     ColourFont font;

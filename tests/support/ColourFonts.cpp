@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_COLOR_H
 
+#include <iterator>
 #include <mutex>
 
 namespace morvex::test {
@@ -27,6 +28,7 @@ constexpr FontFile kFonts[] = {
     {ColourFont::HostileEmpty, "hostile-empty.ttf", "Morvex Hostile Empty"},
     {ColourFont::HostileMany, "hostile-many.ttf", "Morvex Hostile Many"},
     {ColourFont::HostileCount, "hostile-count.ttf", "Morvex Hostile Count"},
+    {ColourFont::Bitmap, "bitmap.ttf", "Morvex Bitmap Colour"},
 };
 
 const FontFile& entry(ColourFont font)
@@ -47,13 +49,15 @@ QString colourFontPath(ColourFont font)
 QString colourFontFamily(ColourFont font)
 {
     static std::once_flag once;
-    static bool loaded = true;
+    static bool loaded[std::size(kFonts)] = {};
     std::call_once(once, [] {
-        for (const FontFile& f : kFonts)
-            loaded = QFontDatabase::addApplicationFont(colourFontPath(f.font)) >= 0 && loaded;
+        for (std::size_t k = 0; k < std::size(kFonts); ++k)
+            loaded[k] = QFontDatabase::addApplicationFont(colourFontPath(kFonts[k].font)) >= 0;
     });
-    EXPECT_TRUE(loaded) << "the colour fonts in " MORVEX_COLOUR_FONTS_DIR " could not be loaded";
-    return QString::fromLatin1(entry(font).family);
+    const FontFile& f = entry(font);
+    EXPECT_TRUE(loaded[static_cast<std::size_t>(&f - kFonts)])
+        << colourFontPath(font).toStdString() << " could not be loaded";
+    return QString::fromLatin1(f.family);
 }
 
 bool freeTypeReadsPaints()

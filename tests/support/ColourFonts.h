@@ -16,6 +16,7 @@ enum class ColourFont {
     HostileEmpty,    // U+E000: a layer without an outline
     HostileMany,     // U+E000: 300 layers
     HostileCount,    // U+E000: a layer count far past the table
+    Bitmap,          // "A" and U+E000 as colour bitmaps (sbix) without outlines
 };
 
 // The character of each colour glyph.

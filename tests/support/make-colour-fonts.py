@@ -11,16 +11,21 @@ outline of their own (a narrow bar), which is what a glyph whose layers cannot b
 Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
   colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
+  bitmap.ttf          "Morvex Bitmap Colour": "A" and U+E000 as colour bitmaps (sbix), no outlines
 """
 
 import os
 import struct
 import sys
+import zlib
 
 from fontTools.colorLib.builder import buildCOLR, buildCPAL
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
+from fontTools.ttLib.tables.sbixGlyph import Glyph as BitmapGlyph
+from fontTools.ttLib.tables.sbixStrike import Strike
 
 TEXT_COLOUR = 0xFFFF
 PALETTES = [
@@ -128,6 +133,37 @@ def with_layer_count(path, count):
     font.save(path)
 
 
+def red_pixel_png():
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)  # 1 x 1, 8-bit RGB
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) +
+            chunk(b"IEND", b""))
+
+
+def build_bitmap(path, family):
+    names = [".notdef", "space", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({ord(" "): "space", ord("A"): "A", 0xE000: "A"})
+    fb.setupGlyf({name: empty() for name in names})
+    fb.setupHorizontalMetrics({n: (700, 0) for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200, sCapHeight=700)
+    fb.setupPost()
+    strike = Strike(ppem=100, resolution=72)
+    strike.glyphs["A"] = BitmapGlyph(glyphName="A", graphicType="png ", imageData=red_pixel_png(),
+                                     originOffsetX=0, originOffsetY=0)
+    sbix = newTable("sbix")
+    sbix.strikes[100] = strike
+    fb.font["sbix"] = sbix
+    # Bitmaps alone: no outline table.
+    del fb.font["glyf"]
+    del fb.font["loca"]
+    fb.save(path)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     at = lambda name: os.path.join(folder, name)
@@ -156,6 +192,7 @@ def main(folder):
           extra_plain=many)
     build(at("hostile-count.ttf"), "Morvex Hostile Count", [("bad", [("square", 0), ("diamond", 1)])])
     with_layer_count(at("hostile-count.ttf"), 0xFFFF)
+    build_bitmap(at("bitmap.ttf"), "Morvex Bitmap Colour")
 
 
 if __name__ == "__main__":

@@ -93,7 +93,7 @@ TEST(ColourMesh, RangesPerCharacterAndColourAreClosedSolidsInThePalettesColours)
 TEST(ColourMesh, PaletteAndMonochromeChooseTheColours)
 {
     TextDescription d = colourText(QString(test::kOverlapGlyph));
-    d.setPalette(1);
+    d.setColorPalette(1);
     std::set<QRgb> colours;
     const TextSolid second = buildText(d);
     for (const ColourRange& r : second.mesh().colourRanges())
@@ -108,7 +108,7 @@ TEST(ColourMesh, PaletteAndMonochromeChooseTheColours)
     // Text without colour glyphs has no colour ranges, however the options are set.
     TextDescription latin;
     latin.setText(QStringLiteral("Morvex"));
-    latin.setPalette(3);
+    latin.setColorPalette(3);
     EXPECT_TRUE(buildText(latin).mesh().colourRanges().empty());
 }
 

@@ -69,8 +69,8 @@ TEST_F(TextViewColourGlyphs, LayersShowInThePalettesColoursOrTheTextsWhenMonochr
     EXPECT_GT(colour.red, 300) << "the square's layer";
     EXPECT_GT(colour.blue, 300) << "the diamond's layer";
 
-    m_view.setPalette(1);
-    EXPECT_EQ(m_view.palette(), 1);
+    m_view.setColorPalette(1);
+    EXPECT_EQ(m_view.colorPalette(), 1);
     const Hues second = hues(QStringLiteral("colour-glyph-palette-1"));
     EXPECT_GT(second.green, 300);
     EXPECT_GT(second.yellow, 300);
