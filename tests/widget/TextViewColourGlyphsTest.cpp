@@ -51,12 +51,13 @@ protected:
         m_view.setSideColor(QColor(128, 128, 128));
     }
 
-    Hues hues(const QString& name)
+    // The hues of the covered pixels; at least `covered` pixels must show the glyph.
+    Hues hues(const QString& name, int covered)
     {
         const QImage image = m_view.renderedImage();
         test::saveFrame(image, name);
         const test::Coverage c = test::coverage(image, kSilver);
-        EXPECT_GT(c.count, 1000) << name.toStdString();
+        EXPECT_GT(c.count, covered) << name.toStdString();
         return huesOf(c);
     }
 
@@ -65,20 +66,21 @@ protected:
 
 TEST_F(TextViewColourGlyphs, LayersShowInThePalettesColoursOrTheTextsWhenMonochrome)
 {
-    const Hues colour = hues(QStringLiteral("colour-glyph"));
+    const Hues colour = hues(QStringLiteral("colour-glyph"), 1000);
     EXPECT_GT(colour.red, 300) << "the square's layer";
     EXPECT_GT(colour.blue, 300) << "the diamond's layer";
 
     m_view.setColorPalette(1);
     EXPECT_EQ(m_view.colorPalette(), 1);
-    const Hues second = hues(QStringLiteral("colour-glyph-palette-1"));
+    const Hues second = hues(QStringLiteral("colour-glyph-palette-1"), 1000);
     EXPECT_GT(second.green, 300);
     EXPECT_GT(second.yellow, 300);
     EXPECT_EQ(second.red + second.blue, 0);
 
     m_view.setMonochrome(true);
     EXPECT_TRUE(m_view.monochrome());
-    const Hues plain = hues(QStringLiteral("colour-glyph-monochrome"));
+    // The base glyph's own outline, a narrow bar.
+    const Hues plain = hues(QStringLiteral("colour-glyph-monochrome"), 200);
     EXPECT_EQ(plain.red + plain.blue + plain.green + plain.yellow, 0) << "all in the text's grey";
 }
 
