@@ -302,6 +302,9 @@ public:
     // The distinct glyph solids at their own origins, and where they stand.
     std::vector<TextMeshData> glyphMeshes() const;
     std::vector<GlyphInstance> glyphInstances() const;
+    // The colour of each of glyphMeshes(), whole: a colour glyph's layer's own; an invalid QColor
+    // for the text's face and side colours.
+    std::vector<QColor> glyphMeshColours() const;
 
     // The index in the text of the character that the ray origin + t * direction (t >= 0), in
     // the text's own space, meets first; -1 when it meets none.

@@ -257,6 +257,18 @@ std::vector<TextMeshData> TextSolid::glyphMeshes() const
     return meshes;
 }
 
+std::vector<QColor> TextSolid::glyphMeshColours() const
+{
+    std::vector<QColor> colours;
+    if (!d)
+        return colours;
+    std::unordered_map<const GlyphMesh*, std::size_t> seen;
+    for (const GlyphPlacement& p : d->geometry->placements)
+        if (seen.emplace(p.mesh.get(), colours.size()).second)
+            colours.push_back(p.colour.own ? QColor::fromRgba(p.colour.rgba) : QColor());
+    return colours;
+}
+
 std::vector<GlyphInstance> TextSolid::glyphInstances() const
 {
     std::vector<GlyphInstance> instances;

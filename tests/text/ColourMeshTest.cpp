@@ -90,6 +90,22 @@ TEST(ColourMesh, RangesPerCharacterAndColourAreClosedSolidsInThePalettesColours)
     EXPECT_TRUE(closed(mesh, {mesh.faces(), mesh.sides()})) << "the whole mesh";
 }
 
+// Instanced drawing: each distinct glyph solid with its colour.
+TEST(ColourMesh, GlyphMeshesHaveTheirColours)
+{
+    const TextSolid solid = buildText(colourText(QStringLiteral("A") + test::kOverlapGlyph + test::kOverlapGlyph));
+    const std::vector<TextMeshData> meshes = solid.glyphMeshes();
+    const std::vector<QColor> colours = solid.glyphMeshColours();
+    ASSERT_EQ(colours.size(), meshes.size());
+    std::set<QRgb> own;
+    int plain = 0;
+    for (const QColor& c : colours)
+        c.isValid() ? static_cast<void>(own.insert(c.rgba())) : static_cast<void>(++plain);
+    EXPECT_EQ(plain, 1) << "the A";
+    EXPECT_EQ(own, (std::set<QRgb>{test::kColourPalettes[0][0], test::kColourPalettes[0][1]}));
+    EXPECT_EQ(solid.glyphInstances().size(), 5u) << "the A and two layers of each colour glyph";
+}
+
 TEST(ColourMesh, PaletteAndMonochromeChooseTheColours)
 {
     TextDescription d = colourText(QString(test::kOverlapGlyph));
