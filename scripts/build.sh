@@ -11,6 +11,9 @@ if command -v ccache >/dev/null; then
     # Paths inside the checkout are hashed relative to it, so a clone in another folder reuses
     # what an earlier build compiled.
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    # The test programs share a precompiled header; ccache caches what is compiled with it
+    # only when told that its macros and time stamps may be ignored.
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
 fi
 cmake -S "$root" -B "$dir" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory

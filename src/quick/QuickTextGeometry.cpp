@@ -1,12 +1,15 @@
 #include "quick/QuickTextGeometry.h"
 
+#include "quick/QuickLogging.h"
+
 #include "quick/MeshPoint.h"
-#include "quick/ViewDescription.h"
 #include "scene/FrameSettings.h"
 #include "viewcore/ExitWaits.h"
 #include "viewcore/FailureMessage.h"
 #include "viewcore/QtValues.h"
+#include "viewcore/ViewText.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QMetaProperty>
 
@@ -53,9 +56,17 @@ PreparedMesh prepare(const TextSolid& solid, float unitsPerEm)
 } // namespace
 
 QuickTextGeometry::QuickTextGeometry(QQuick3DObject* parent)
-    : QQuick3DGeometry(parent), m_face(*this, "TextGeometry", [this](Property) { scheduleBuild(); })
+    : QQuick3DGeometry(parent), m_face(*this, "TextGeometry", lcMorvexQuick, [this](Property) { scheduleBuild(); })
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &QuickTextGeometry::buildFinished);
+    // A font that became available may build a text that failed for want of one, as it brings
+    // back a view's.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            if (m_status == Error)
+                scheduleBuild();
+        });
+    }
     // Laid out from the start: Quick 3D reads the stride of a geometry with no data yet.
     apply(PreparedMesh{});
     // Made from C++ rather than QML (no classBegin), it builds once the event loop runs.
@@ -82,34 +93,22 @@ QuickTextGeometry::~QuickTextGeometry()
                               });
 }
 
-QString QuickTextGeometry::text() const { return QString::fromStdU16String(m_face.properties().text()); }
-QFont QuickTextGeometry::font() const { return qtFont(m_face.properties().font()); }
+QString QuickTextGeometry::text() const { return m_face.text(); }
+QFont QuickTextGeometry::font() const { return m_face.font(); }
 double QuickTextGeometry::extrusion() const { return m_face.properties().number(Property::Extrusion); }
 double QuickTextGeometry::bevelSize() const { return m_face.properties().number(Property::BevelSize); }
 double QuickTextGeometry::bevelDepth() const { return m_face.properties().number(Property::BevelDepth); }
 int QuickTextGeometry::bevelSegments() const { return m_face.properties().integer(Property::BevelSegments); }
 int QuickTextGeometry::quality() const { return m_face.properties().integer(Property::Quality); }
-Qt::Alignment QuickTextGeometry::alignment() const
-{
-    return qtAlignment(m_face.properties().integer(Property::Alignment));
-}
+Qt::Alignment QuickTextGeometry::alignment() const { return m_face.alignment(); }
 double QuickTextGeometry::lineSpacing() const { return m_face.properties().number(Property::LineSpacing); }
 double QuickTextGeometry::letterSpacing() const { return m_face.properties().number(Property::LetterSpacing); }
 double QuickTextGeometry::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
 double QuickTextGeometry::smoothAngle() const { return m_face.properties().number(Property::SmoothAngle); }
 int QuickTextGeometry::triangleCount() const { return static_cast<int>(m_solid.mesh().triangleCount()); }
 
-void QuickTextGeometry::setText(const QString& text)
-{
-    m_face.write("text", Property::Text, Variant::string(text.toStdU16String()));
-}
-
-void QuickTextGeometry::setFont(const QFont& font)
-{
-    m_face.write("font", [&] {
-        return PropertyFace::Values{{Property::Font, fontValue(font, m_face.properties().font())}};
-    });
-}
+void QuickTextGeometry::setText(const QString& text) { m_face.setText(text); }
+void QuickTextGeometry::setFont(const QFont& font) { m_face.setFont(font); }
 
 void QuickTextGeometry::setExtrusion(double em) { m_face.write("extrusion", Property::Extrusion, Variant::real(em)); }
 void QuickTextGeometry::setBevelSize(double em) { m_face.write("bevelSize", Property::BevelSize, Variant::real(em)); }
@@ -119,10 +118,7 @@ void QuickTextGeometry::setBevelSegments(int segments)
     m_face.write("bevelSegments", Property::BevelSegments, Variant::int32(segments));
 }
 void QuickTextGeometry::setQuality(int quality) { m_face.write("quality", Property::Quality, Variant::int32(quality)); }
-void QuickTextGeometry::setAlignment(Qt::Alignment alignment)
-{
-    m_face.write("alignment", [&] { return PropertyFace::Values{{Property::Alignment, alignmentValue(alignment)}}; });
-}
+void QuickTextGeometry::setAlignment(Qt::Alignment alignment) { m_face.setAlignment(alignment); }
 void QuickTextGeometry::setLineSpacing(double factor)
 {
     m_face.write("lineSpacing", Property::LineSpacing, Variant::real(factor));
@@ -229,7 +225,7 @@ void QuickTextGeometry::componentComplete()
 
 TextDescription QuickTextGeometry::description() const
 {
-    return textDescription(m_face.properties());
+    return viewDescription(m_face.properties(), m_face.text());
 }
 
 void QuickTextGeometry::scheduleBuild()

@@ -25,7 +25,7 @@
 // With asynchronous (the default) the text builds on Qt's thread pool, off the render and GUI
 // threads, and the last complete mesh stays until the new one is in; status says where it is.
 
-#include "quick/PropertyFace.h"
+#include "viewcore/PropertyFace.h"
 
 #include <morvex/Text.h>
 

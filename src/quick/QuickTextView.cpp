@@ -1,18 +1,10 @@
 #include "quick/QuickTextView.h"
 
 #include "quick/QuickFrameNode.h"
+#include "quick/QuickLogging.h"
 
-#include "gl/GlErrors.h"
-#include "scene/CharacterAt.h"
-#include "scene/FrameSettings.h"
 #include "viewcore/FailureMessage.h"
-#include "viewcore/QtValues.h"
-#include "viewcore/ViewScene.h"
-#include "viewcore/ViewText.h"
 
-#include <algorithm>
-
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -21,19 +13,8 @@
 #include <QSGTexture>
 #include <QtMath>
 
-#include <atomic>
-#include <exception>
-
 namespace morvex::quick {
 namespace {
-
-// The view's one warning about drawing at all, once per process as the widget's.
-void reportOnce(const QString& line)
-{
-    static std::atomic<bool> reported = false;
-    if (!reported.exchange(true))
-        qCWarning(lcMorvexQuick).noquote() << line;
-}
 
 // The graphics API Qt Quick renders a window with, as a reader knows it.
 QString graphicsApiName(QSGRendererInterface::GraphicsApi api)
@@ -91,18 +72,11 @@ public:
 
 QuickTextView::QuickTextView(QQuickItem* parent)
     : QQuickItem(parent),
-      m_face(*this, "TextView3D", [this](Property p) { propertyChanged(p); },
+      m_core(*this, "TextView3D", lcMorvexQuick, {[this] { requestFrame(); }, {}},
              {{"position", "textPosition"}, {"scale", "textScale"}, {"rotation", "textRotation"}})
 {
     m_reports = std::make_shared<FrameReports>();
     m_reports->setNotice(m_frameReceiver.get());
-    // A font that became available brings back a text that had none.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
-            if (m_geometry.fontsChanged())
-                requestFrame();
-        });
-    }
     setFlag(ItemHasContents, true);
     setImplicitSize(313, 265); // the widget's size hint: the demo's size
 }
@@ -112,108 +86,64 @@ QuickTextView::~QuickTextView()
     m_reports->setNotice(nullptr); // before the receiver goes: no notice reaches it after this
 }
 
-QString QuickTextView::text() const { return QString::fromStdU16String(m_face.properties().text()); }
-QFont QuickTextView::font() const { return qtFont(m_face.properties().font()); }
-double QuickTextView::extrusion() const { return m_face.properties().number(Property::Extrusion); }
-QColor QuickTextView::foregroundColor() const { return qtColor(m_face.properties().color(Property::ForeColor)); }
-QColor QuickTextView::backgroundColor() const { return qtColor(m_face.properties().color(Property::BackColor)); }
-QVector3D QuickTextView::lightPosition() const { return m_face.vector(Property::LightX); }
-QVector3D QuickTextView::textPosition() const { return m_face.vector(Property::PositionX); }
-QVector3D QuickTextView::textScale() const { return m_face.vector(Property::ScaleX); }
-QVector3D QuickTextView::textRotation() const { return m_face.vector(Property::AngleX); }
-bool QuickTextView::lighting() const { return m_face.properties().flag(Property::Lighting); }
-double QuickTextView::specular() const { return m_face.properties().number(Property::Specular); }
-Qt::Alignment QuickTextView::alignment() const { return qtAlignment(m_face.properties().integer(Property::Alignment)); }
-int QuickTextView::quality() const { return m_face.properties().integer(Property::Quality); }
-bool QuickTextView::transparent() const { return m_face.properties().flag(Property::Transparent); }
-double QuickTextView::bevelSize() const { return m_face.properties().number(Property::BevelSize); }
-double QuickTextView::bevelDepth() const { return m_face.properties().number(Property::BevelDepth); }
-int QuickTextView::bevelSegments() const { return m_face.properties().integer(Property::BevelSegments); }
-double QuickTextView::smoothAngle() const { return m_face.properties().number(Property::SmoothAngle); }
-double QuickTextView::lineSpacing() const { return m_face.properties().number(Property::LineSpacing); }
-double QuickTextView::letterSpacing() const { return m_face.properties().number(Property::LetterSpacing); }
-double QuickTextView::wrapWidth() const { return m_face.properties().number(Property::WrapWidth); }
-bool QuickTextView::fit() const { return m_face.properties().flag(Property::Fit); }
-bool QuickTextView::monochrome() const { return m_face.properties().flag(Property::Monochrome); }
-int QuickTextView::colorPalette() const { return m_face.properties().integer(Property::Palette); }
-int QuickTextView::antialiasing() const { return m_face.properties().integer(Property::Antialiasing); }
+QString QuickTextView::text() const { return m_core.face().text(); }
+QFont QuickTextView::font() const { return m_core.face().font(); }
+double QuickTextView::extrusion() const { return m_core.face().number(Property::Extrusion); }
+QColor QuickTextView::foregroundColor() const { return m_core.face().color(Property::ForeColor); }
+QColor QuickTextView::backgroundColor() const { return m_core.face().color(Property::BackColor); }
+QVector3D QuickTextView::lightPosition() const { return m_core.face().vector(Property::LightX); }
+QVector3D QuickTextView::textPosition() const { return m_core.face().vector(Property::PositionX); }
+QVector3D QuickTextView::textScale() const { return m_core.face().vector(Property::ScaleX); }
+QVector3D QuickTextView::textRotation() const { return m_core.face().vector(Property::AngleX); }
+bool QuickTextView::lighting() const { return m_core.face().flag(Property::Lighting); }
+double QuickTextView::specular() const { return m_core.face().number(Property::Specular); }
+Qt::Alignment QuickTextView::alignment() const { return m_core.face().alignment(); }
+int QuickTextView::quality() const { return m_core.face().integer(Property::Quality); }
+bool QuickTextView::isTransparent() const { return m_core.face().flag(Property::Transparent); }
+double QuickTextView::bevelSize() const { return m_core.face().number(Property::BevelSize); }
+double QuickTextView::bevelDepth() const { return m_core.face().number(Property::BevelDepth); }
+int QuickTextView::bevelSegments() const { return m_core.face().integer(Property::BevelSegments); }
+double QuickTextView::smoothAngle() const { return m_core.face().number(Property::SmoothAngle); }
+double QuickTextView::lineSpacing() const { return m_core.face().number(Property::LineSpacing); }
+double QuickTextView::letterSpacing() const { return m_core.face().number(Property::LetterSpacing); }
+double QuickTextView::wrapWidth() const { return m_core.face().number(Property::WrapWidth); }
+bool QuickTextView::fit() const { return m_core.face().flag(Property::Fit); }
+int QuickTextView::antialiasing() const { return m_core.face().integer(Property::Antialiasing); }
+bool QuickTextView::monochrome() const { return m_core.face().flag(Property::Monochrome); }
+int QuickTextView::colorPalette() const { return m_core.face().integer(Property::Palette); }
+QColor QuickTextView::sideColor() const { return m_core.face().sideColor(); }
 
-QColor QuickTextView::sideColor() const
-{
-    const auto color = m_face.properties().optionalColor(Property::SideColor);
-    return color ? qtColor(*color) : QColor();
-}
-
-void QuickTextView::setText(const QString& text)
-{
-    m_face.write("text", Property::Text, Variant::string(text.toStdU16String()));
-}
-
-void QuickTextView::setFont(const QFont& font)
-{
-    m_face.write("font", [&] {
-        return PropertyFace::Values{{Property::Font, fontValue(font, m_face.properties().font())}};
-    });
-}
-
-void QuickTextView::setExtrusion(double em) { m_face.write("extrusion", Property::Extrusion, Variant::real(em)); }
-
-void QuickTextView::setForegroundColor(const QColor& color)
-{
-    m_face.write("foregroundColor", [&] { return PropertyFace::Values{{Property::ForeColor, colorValue(color)}}; });
-}
-
-void QuickTextView::setBackgroundColor(const QColor& color)
-{
-    m_face.write("backgroundColor", [&] { return PropertyFace::Values{{Property::BackColor, colorValue(color)}}; });
-}
-
-void QuickTextView::setLightPosition(const QVector3D& v) { m_face.writeVector("lightPosition", Property::LightX, v); }
-void QuickTextView::setTextPosition(const QVector3D& v) { m_face.writeVector("textPosition", Property::PositionX, v); }
-void QuickTextView::setTextScale(const QVector3D& v) { m_face.writeVector("textScale", Property::ScaleX, v); }
-void QuickTextView::setTextRotation(const QVector3D& v) { m_face.writeVector("textRotation", Property::AngleX, v); }
-void QuickTextView::setLighting(bool on) { m_face.write("lighting", Property::Lighting, Variant::boolean(on)); }
-void QuickTextView::setSpecular(double s) { m_face.write("specular", Property::Specular, Variant::real(s)); }
-
-void QuickTextView::setAlignment(Qt::Alignment alignment)
-{
-    m_face.write("alignment", [&] { return PropertyFace::Values{{Property::Alignment, alignmentValue(alignment)}}; });
-}
-
-void QuickTextView::setQuality(int quality) { m_face.write("quality", Property::Quality, Variant::int32(quality)); }
-void QuickTextView::setTransparent(bool on) { m_face.write("transparent", Property::Transparent, Variant::boolean(on)); }
-void QuickTextView::setBevelSize(double em) { m_face.write("bevelSize", Property::BevelSize, Variant::real(em)); }
-void QuickTextView::setBevelDepth(double em) { m_face.write("bevelDepth", Property::BevelDepth, Variant::real(em)); }
-void QuickTextView::setBevelSegments(int n) { m_face.write("bevelSegments", Property::BevelSegments, Variant::int32(n)); }
-void QuickTextView::setSmoothAngle(double d) { m_face.write("smoothAngle", Property::SmoothAngle, Variant::real(d)); }
-void QuickTextView::setSideColor(const QColor& c) { m_face.write("sideColor", Property::SideColor, optionalColorValue(c)); }
-void QuickTextView::setLineSpacing(double f) { m_face.write("lineSpacing", Property::LineSpacing, Variant::real(f)); }
+void QuickTextView::setText(const QString& text) { m_core.face().setText(text); }
+void QuickTextView::setFont(const QFont& font) { m_core.face().setFont(font); }
+void QuickTextView::setExtrusion(double em) { m_core.face().write("extrusion", Property::Extrusion, Variant::real(em)); }
+void QuickTextView::setForegroundColor(const QColor& c) { m_core.face().setColor("foregroundColor", Property::ForeColor, c); }
+void QuickTextView::setBackgroundColor(const QColor& c) { m_core.face().setColor("backgroundColor", Property::BackColor, c); }
+void QuickTextView::setLightPosition(const QVector3D& v) { m_core.face().setVector("lightPosition", Property::LightX, v); }
+void QuickTextView::setTextPosition(const QVector3D& v) { m_core.face().setVector("textPosition", Property::PositionX, v); }
+void QuickTextView::setTextScale(const QVector3D& v) { m_core.face().setVector("textScale", Property::ScaleX, v); }
+void QuickTextView::setTextRotation(const QVector3D& v) { m_core.face().setVector("textRotation", Property::AngleX, v); }
+void QuickTextView::setLighting(bool on) { m_core.face().write("lighting", Property::Lighting, Variant::boolean(on)); }
+void QuickTextView::setSpecular(double s) { m_core.face().write("specular", Property::Specular, Variant::real(s)); }
+void QuickTextView::setAlignment(Qt::Alignment alignment) { m_core.face().setAlignment(alignment); }
+void QuickTextView::setQuality(int q) { m_core.face().write("quality", Property::Quality, Variant::int32(q)); }
+void QuickTextView::setTransparent(bool on) { m_core.face().write("transparent", Property::Transparent, Variant::boolean(on)); }
+void QuickTextView::setBevelSize(double em) { m_core.face().write("bevelSize", Property::BevelSize, Variant::real(em)); }
+void QuickTextView::setBevelDepth(double em) { m_core.face().write("bevelDepth", Property::BevelDepth, Variant::real(em)); }
+void QuickTextView::setBevelSegments(int n) { m_core.face().write("bevelSegments", Property::BevelSegments, Variant::int32(n)); }
+void QuickTextView::setSmoothAngle(double d) { m_core.face().write("smoothAngle", Property::SmoothAngle, Variant::real(d)); }
+void QuickTextView::setSideColor(const QColor& c) { m_core.face().setSideColor(c); }
+void QuickTextView::setLineSpacing(double f) { m_core.face().write("lineSpacing", Property::LineSpacing, Variant::real(f)); }
 void QuickTextView::setLetterSpacing(double em)
 {
-    m_face.write("letterSpacing", Property::LetterSpacing, Variant::real(em));
+    m_core.face().write("letterSpacing", Property::LetterSpacing, Variant::real(em));
 }
-void QuickTextView::setWrapWidth(double em) { m_face.write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
-void QuickTextView::setFit(bool fit) { m_face.write("fit", Property::Fit, Variant::boolean(fit)); }
-void QuickTextView::setMonochrome(bool monochrome)
-{
-    m_face.write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
-}
-void QuickTextView::setColorPalette(int palette) { m_face.write("colorPalette", Property::Palette, Variant::int32(palette)); }
+void QuickTextView::setWrapWidth(double em) { m_core.face().write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
+void QuickTextView::setFit(bool fit) { m_core.face().write("fit", Property::Fit, Variant::boolean(fit)); }
+void QuickTextView::setMonochrome(bool on) { m_core.face().write("monochrome", Property::Monochrome, Variant::boolean(on)); }
+void QuickTextView::setColorPalette(int n) { m_core.face().write("colorPalette", Property::Palette, Variant::int32(n)); }
 void QuickTextView::setAntialiasing(int samples)
 {
-    m_face.write("antialiasing", Property::Antialiasing, Variant::int32(samples));
-}
-
-void QuickTextView::propertyChanged(Property property)
-{
-    if (propertyInfo(property).effect == Effect::Geometry) {
-        // The frame goes stale once the new geometry is there: until a background build
-        // finishes, the frame drawn last still shows what is drawn.
-        m_geometry.invalidate();
-    } else {
-        m_frameStale = true;
-    }
-    requestFrame();
+    m_core.face().write("antialiasing", Property::Antialiasing, Variant::int32(samples));
 }
 
 void QuickTextView::requestFrame()
@@ -226,7 +156,7 @@ void QuickTextView::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
-        m_frameStale = true;
+        m_core.sizeChanged();
         requestFrame();
     }
 }
@@ -234,8 +164,24 @@ void QuickTextView::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 void QuickTextView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        disconnect(m_sceneGraphMade);
+        m_sceneGraphMade = {};
+    }
+    if (change == ItemSceneChange && value.window) {
+        // A context made again (the scene graph's, after it was lost, or a new window's) may
+        // draw where the one before could not.
+        m_sceneGraphMade = connect(value.window, &QQuickWindow::sceneGraphInitialized, this, [this] {
+            if (m_core.openGLLost()) {
+                m_core.openGLBack();
+                requestFrame();
+            }
+        }, Qt::QueuedConnection);
+        if (m_core.openGLLost())
+            m_core.openGLBack();
+    }
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
-        m_frameStale = true;
+        m_core.sizeChanged();
         if (value.window)
             requestFrame();
     }
@@ -260,44 +206,31 @@ void QuickTextView::setProblem(const QString& problem)
     emit problemChanged();
 }
 
-FrameSettings QuickTextView::frameSettings() const
+QSize QuickTextView::logicalSize() const
 {
-    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize logical(qCeil(width()), qCeil(height()));
-    const TextGeometry& geometry = *m_geometry.geometry();
-    return makeFrameSettings(sceneState(m_face.properties()), logical, ratio, geometry.centre(),
-                             {geometry.boundsMin, geometry.boundsMax});
+    return QSize(qCeil(width()), qCeil(height()));
 }
 
-void QuickTextView::updateGeometry(bool waitForText)
+double QuickTextView::pixelRatio() const
 {
-    if (m_geometry.update([this] { return viewTextShape(m_face.properties()); }, waitForText))
-        m_frameStale = true;
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
 }
 
-void QuickTextView::geometryBuilt()
+void QuickTextView::showMessage()
 {
-    m_frameStale = true;
-    requestFrame();
-}
-
-void QuickTextView::geometryFailed(const GeometryOutcome& outcome, bool repeated)
-{
-    // Drawn as nothing, with the reason over it; the next change of shape (or a font added,
-    // when there was none) tries again.
-    if (repeated)
-        return;
-    if (outcome.kind == GeometryOutcome::Kind::NoFont)
-        qCWarning(lcMorvexQuick).noquote() << "TextView3D: no font could be loaded:" << outcome.message;
+    const ViewMessage message = m_core.message();
+    setProblem(message.text);
+    if (message.text.isEmpty())
+        clearNotice();
     else
-        qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot build the text's geometry:" << outcome.message;
+        showNotice(message.text, message.covers);
 }
 
 void QuickTextView::showNotice(const QString& message, bool covering)
 {
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize logical(qMax(1, qCeil(width())), qMax(1, qCeil(height())));
-    const QColor background = !covering || transparent() ? QColor() : backgroundColor();
+    const QColor background = !covering || isTransparent() ? QColor() : backgroundColor();
     m_notice = noticeImage(message, logical, ratio, background);
     m_noticeNew = true;
     update();
@@ -326,31 +259,27 @@ void QuickTextView::updatePolish()
             if (qEnvironmentVariableIsSet(variable))
                 cause += QStringLiteral(" (%1=%2)").arg(QLatin1String(variable), qEnvironmentVariable(variable));
         }
-        reportOnce(QStringLiteral("TextView3D shows a message instead of text: it draws with OpenGL, and ") + cause +
-                   QStringLiteral("; QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL) chooses OpenGL"));
-        setProblem(QStringLiteral("3D text needs Qt Quick to render with OpenGL. ") + cause + QLatin1Char('.'));
-        showNotice(m_problem, true);
+        const QString why = QStringLiteral("it draws with OpenGL, and ") + cause +
+                            QStringLiteral("; QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL) chooses OpenGL");
+        if (m_core.openGLProblem() != why)
+            m_core.loseOpenGL(why, QStringLiteral("3D text needs Qt Quick to render with OpenGL. ") + cause + QLatin1Char('.'));
+        showMessage();
         return;
     }
-    if (m_glFailed) {
-        showNotice(m_problem, true);
+    if (m_core.openGLLost()) {
+        showMessage();
         return;
     }
-    updateGeometry(false);
-    if (!m_frameStale && m_requestSerial != 0)
+    m_core.updateGeometry(false);
+    if (m_requestContent == m_core.content() && m_requestSerial != 0)
         return;
-    gl::FrameRequest request;
-    request.settings = frameSettings();
-    request.visibleRect = QRect(QPoint(0, 0), request.settings.pixelSize);
-    request.geometry = m_geometry.geometry();
-    request.batches = m_geometry.batches();
-    request.geometryVersion = m_geometry.version();
-    request.pictureVersion = 1; // the item has no background picture
-    request.samples = gl::samplesPerPixel(m_face.properties().integer(Property::Antialiasing));
     // Drawn on Qt Quick's render thread once the scene graph has it; adoptNewest hears of it.
-    m_request = std::move(request);
+    const QSize logical = logicalSize();
+    const double ratio = pixelRatio();
+    m_request = m_core.frameRequest(logical, ratio, {});
+    m_request.visibleRect = QRect(QPoint(0, 0), m_request.settings.pixelSize); // all of it
+    m_requestContent = m_core.content();
     ++m_requestSerial;
-    m_frameStale = false;
     update();
 }
 
@@ -362,25 +291,12 @@ void QuickTextView::adoptNewest()
     m_drawnSeen = drawn;
     if (answer.serial > m_adopted) {
         m_adopted = answer.serial;
-        using Status = gl::FinishedFrame::Status;
-        if (answer.status == Status::NoOpenGL) {
-            m_glFailed = true;
-            reportOnce(QStringLiteral("TextView3D shows a message instead of text: ") + answer.problem);
-            setProblem(QStringLiteral("3D text cannot draw with Qt Quick's OpenGL context here: ") + answer.problem);
-            showNotice(m_problem, true);
-        } else if (answer.status == Status::TooLarge) {
-            setProblem(QStringLiteral("Too large to draw: %1 x %2 pixels.\n%3")
-                           .arg(answer.asked.width())
-                           .arg(answer.asked.height())
-                           .arg(answer.problem));
-            showNotice(m_problem, true);
-        } else if (!m_geometry.problem().isEmpty()) {
-            setProblem(QStringLiteral("Cannot draw the text: ") + m_geometry.problem());
-            showNotice(m_problem, false);
-        } else {
-            setProblem(QString());
-            clearNotice();
+        if (!m_core.frameAnswered(answer)) {
+            m_core.loseOpenGL(answer.problem,
+                              QStringLiteral("3D text cannot draw with Qt Quick's OpenGL context here: ") + answer.problem);
+            update(); // the frame's node goes
         }
+        showMessage();
     }
     if (newFrames) {
         m_frameCount = drawn;
@@ -394,13 +310,13 @@ QSGNode* QuickTextView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!root)
         root = new ViewNode;
     const QRectF rect(0, 0, width(), height());
-    if (m_drawsWithOpenGL && !m_glFailed && m_requestSerial != 0) {
+    if (m_drawsWithOpenGL && !m_core.openGLLost() && m_requestSerial != 0) {
         if (!root->frame) {
             root->frame = new QuickFrameNode(window(), m_reports);
             root->prependChildNode(root->frame);
         }
         if (root->frame->requestSerial() != m_requestSerial)
-            root->frame->setRequest(m_request, m_requestSerial, transparent());
+            root->frame->setRequest(m_request, m_requestSerial, isTransparent());
         root->frame->setRect(rect, window()->effectiveDevicePixelRatio());
     } else if (root->frame) {
         root->removeChildNode(root->frame);
@@ -435,26 +351,24 @@ int QuickTextView::characterAt(qreal x, qreal y)
 {
     if (!(x >= 0 && y >= 0 && x < width() && y < height()))
         return -1;
-    updateGeometry(false); // a short text is there at once; a long one once it is built
-    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    return morvex::characterAt(*m_geometry.geometry(), frameSettings(), QPointF(x, y) * ratio,
-                               m_geometry.picking().get());
+    return m_core.characterAt(logicalSize(), pixelRatio(), QPointF(x, y) * pixelRatio());
 }
 
 bool QuickTextView::saveMesh(const QString& path)
 {
-    QString message;
+    return m_core.saveMesh(path, {});
+}
+
+bool QuickTextView::saveMesh(const QString& path, const QVariantMap& options)
+{
+    MeshFileOptions taken;
     try {
-        TextFileOptions options;
-        options.setFaceColor(foregroundColor());
-        options.setSideColor(qtColor(m_face.properties().sideColor()));
-        buildText(textDescription(m_face.properties())).save(path, options);
-        return true;
+        taken = meshFileOptions(options);
     } catch (...) {
-        message = currentFailureMessage();
+        qCWarning(lcMorvexQuick).noquote() << "TextView3D: saveMesh failed:" << currentFailureMessage();
+        return false;
     }
-    qCWarning(lcMorvexQuick).noquote() << "TextView3D: saveMesh failed:" << message;
-    return false;
+    return m_core.saveMesh(path, taken);
 }
 
 } // namespace morvex::quick

@@ -22,9 +22,7 @@
 // logs once, and its properties keep working. A long text builds on Qt's thread pool while the
 // last complete frame stays.
 
-#include "quick/PropertyFace.h"
-#include "quick/ViewDescription.h"
-#include "viewcore/ViewGeometry.h"
+#include "viewcore/ViewCore.h"
 
 #include "gl/FrameNotice.h"
 #include "gl/FrameRequest.h"
@@ -60,7 +58,7 @@ class QuickTextView : public QQuickItem {
     Q_PROPERTY(double specular READ specular WRITE setSpecular NOTIFY specularChanged)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(int quality READ quality WRITE setQuality NOTIFY qualityChanged)
-    Q_PROPERTY(bool transparent READ transparent WRITE setTransparent NOTIFY transparentChanged)
+    Q_PROPERTY(bool transparent READ isTransparent WRITE setTransparent NOTIFY transparentChanged)
     Q_PROPERTY(double bevelSize READ bevelSize WRITE setBevelSize NOTIFY bevelSizeChanged)
     Q_PROPERTY(double bevelDepth READ bevelDepth WRITE setBevelDepth NOTIFY bevelDepthChanged)
     Q_PROPERTY(int bevelSegments READ bevelSegments WRITE setBevelSegments NOTIFY bevelSegmentsChanged)
@@ -95,7 +93,7 @@ public:
     double specular() const;
     Qt::Alignment alignment() const;
     int quality() const;
-    bool transparent() const;
+    bool isTransparent() const;
     double bevelSize() const;
     double bevelDepth() const;
     int bevelSegments() const;
@@ -142,9 +140,14 @@ public:
     // frame's rotation and perspective; -1 where no letter is.
     Q_INVOKABLE int characterAt(qreal x, qreal y);
     // Writes the text as the view shows it (the foreground colour on the faces, sideColor or
-    // the foreground on the sides; capitals 10 mm high) to .stl, .obj, .glb or .gltf. Never
-    // throws: on failure it logs, leaves no half-written file and returns false.
+    // the foreground on the sides) to .stl, .obj, .glb or .gltf, from the geometry it draws.
+    // options, as the widget's TextView::MeshFileOptions: capHeightMm (the capitals' height,
+    // 10 by default) and maxTriangles (a bound on the work; 0, the default, for none):
+    //     view.saveMesh("/tmp/hello.stl", { capHeightMm: 25, maxTriangles: 200000 })
+    // Never throws: on failure (an unknown option too) it logs, leaves no half-written file and
+    // returns false.
     Q_INVOKABLE bool saveMesh(const QString& path);
+    Q_INVOKABLE bool saveMesh(const QString& path, const QVariantMap& options);
 
 Q_SIGNALS:
     void textChanged();
@@ -183,36 +186,34 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    void propertyChanged(Property property);
     void requestFrame();
-    void updateGeometry(bool waitForText);
-    void geometryBuilt();
-    void geometryFailed(const GeometryOutcome& outcome, bool repeated);
     // Takes in what the render thread said of the frames it drew.
     void adoptNewest();
     bool drawsWithOpenGL();
+    // Shows the core's message, if any, as the item's problem and notice.
+    void showMessage();
     // A notice in the item's rectangle: over its background (covering), or over the frame.
     void showNotice(const QString& message, bool covering);
     void clearNotice();
     void setProblem(const QString& problem);
-    FrameSettings frameSettings() const;
+    QSize logicalSize() const;
+    double pixelRatio() const;
 
-    PropertyFace m_face;
     std::unique_ptr<gl::FrameNotice> m_frameReceiver = std::make_unique<gl::FrameNotice>([this] { adoptNewest(); });
     std::shared_ptr<FrameReports> m_reports;
     gl::FrameRequest m_request;        // the frame to show, handed to the node as it syncs
     std::uint64_t m_requestSerial = 0; // 0: none yet
+    std::uint64_t m_requestContent = 0; // the core's content count the request shows
     std::uint64_t m_adopted = 0;       // the serial of the answer taken last
     std::uint64_t m_drawnSeen = 0;
     bool m_drawsWithOpenGL = false;    // as the item was polished last
-    bool m_glFailed = false;           // Qt Quick's context cannot draw the text
     QString m_problem;
-    ViewGeometry m_geometry{[this] { geometryBuilt(); },
-                            [this](const GeometryOutcome& o, bool repeated) { geometryFailed(o, repeated); }};
-    bool m_frameStale = true;
     QImage m_notice;        // what the notice node shows; null: none
     bool m_noticeNew = false;
     std::uint64_t m_frameCount = 0;
+    QMetaObject::Connection m_sceneGraphMade; // the window's: a context made again may draw
+    // What the view is (last: its hooks reach the members above).
+    ViewCore m_core;
 };
 
 } // namespace morvex::quick

@@ -1,5 +1,6 @@
 #include "viewcore/ViewGeometry.h"
 
+#include "viewcore/FailureMessage.h"
 #include "viewcore/ThreadCalls.h"
 
 #include <utility>
@@ -52,7 +53,17 @@ bool ViewGeometry::update(const std::function<TextShape()>& shape, bool waitForT
         take(build->wait());
         return true;
     }
-    TextShape made = shape();
+    TextShape made;
+    try {
+        made = shape();
+    } catch (...) {
+        // A text the builder does not take (longer than it builds): nothing drawn, and why.
+        GeometryOutcome refused;
+        refused.kind = GeometryOutcome::Kind::Failed;
+        refused.message = currentFailureMessage();
+        take(refused);
+        return true;
+    }
     if (!waitForText && buildsInBackground(made)) {
         start(std::move(made));
         return false;

@@ -43,8 +43,9 @@ public:
     void invalidate();
     bool stale() const noexcept { return m_stale; }
     bool building() const noexcept { return m_build != nullptr; }
-    // Brings the geometry up to date with shape() (called only when a build is needed). Without
-    // waitForText a long text is built in the background and the geometry stays until it is in;
+    // Brings the geometry up to date with shape() (called only when a build is needed; when it
+    // throws, as for a text the builder does not take, the build failed). Without waitForText a
+    // long text is built in the background and the geometry stays until it is in;
     // with it, the current shape's geometry is there on return. True when new geometry (or a
     // failure) was taken.
     bool update(const std::function<TextShape()>& shape, bool waitForText);

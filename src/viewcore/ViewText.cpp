@@ -1,47 +1,54 @@
 #include "viewcore/ViewText.h"
 
-#include "geometry/GeometryError.h"
-#include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/FontResolver.h"
+#include "text/TextSolidData.h"
+#include "viewcore/QtValues.h"
+
+#include <exception>
 
 namespace morvex {
 
+TextDescription viewDescription(const TextViewProperties& properties)
+{
+    return viewDescription(properties, QString::fromStdU16String(properties.text()));
+}
+
+TextDescription viewDescription(const TextViewProperties& properties, QString text)
+{
+    TextDescription d;
+    d.setText(text);
+    d.setFont(qtFont(properties.font()));
+    d.setExtrusion(properties.number(Property::Extrusion));
+    d.setBevelSize(properties.number(Property::BevelSize));
+    d.setBevelDepth(properties.number(Property::BevelDepth));
+    d.setBevelSegments(properties.integer(Property::BevelSegments));
+    d.setQuality(properties.integer(Property::Quality));
+    d.setAlignment(qtAlignment(properties.integer(Property::Alignment)));
+    d.setLineSpacing(properties.number(Property::LineSpacing));
+    d.setLetterSpacing(properties.number(Property::LetterSpacing));
+    d.setWrapWidth(properties.number(Property::WrapWidth));
+    d.setSmoothAngle(properties.number(Property::SmoothAngle));
+    d.setMonochrome(properties.flag(Property::Monochrome));
+    d.setColorPalette(properties.integer(Property::Palette));
+    return d;
+}
+
 TextShape viewTextShape(const TextViewProperties& properties)
 {
-    return viewTextShape(properties, QString::fromStdU16String(properties.text()));
+    return shapeForDescription(viewDescription(properties));
 }
 
 TextShape viewTextShape(const TextViewProperties& properties, QString text)
 {
-    const FontObject& font = properties.font();
-    TextShape shape;
-    shape.text = std::move(text);
-    shape.font.family = QString::fromStdU16String(font.name);
-    shape.font.weight = font.weight;
-    shape.font.italic = font.italic;
-    shape.font.underline = font.underline;
-    shape.font.strikethrough = font.strikethrough;
-    shape.extrusion = properties.number(Property::Extrusion);
-    shape.alignment = static_cast<TextAlignment>(properties.integer(Property::Alignment));
-    shape.quality = properties.integer(Property::Quality);
-    shape.lineSpacing = properties.number(Property::LineSpacing);
-    shape.letterSpacing = properties.number(Property::LetterSpacing);
-    shape.wrapWidth = properties.number(Property::WrapWidth);
-    shape.profile.bevelSize = properties.number(Property::BevelSize);
-    shape.profile.bevelDepth = properties.number(Property::BevelDepth);
-    shape.profile.bevelSegments = properties.integer(Property::BevelSegments);
-    shape.profile.smoothAngleDegrees = properties.number(Property::SmoothAngle);
-    shape.monochrome = properties.flag(Property::Monochrome);
-    shape.palette = properties.integer(Property::Palette);
-    return shape;
+    return shapeForDescription(viewDescription(properties, std::move(text)));
 }
 
 QString drawnFaceName(const TextViewProperties& properties)
 {
     try {
         return resolveFont(viewTextShape(properties).font).faceName;
-    } catch (const GeometryError&) {
-        return {};  // no font installed: nothing is drawn, so no face draws it
+    } catch (const std::exception&) {
+        return {};  // no font installed (or a text not built): nothing is drawn, so no face draws it
     }
 }
 

@@ -1,31 +1,21 @@
 #include <morvex/TextView.h>
 
-#include "export/ExportError.h"
-#include "export/TextExport.h"
-#include "viewcore/FailureMessage.h"
-#include "viewcore/QtValues.h"
-#include "viewcore/ViewText.h"
 #include "widget/TextViewPrivate.h"
 #include "widget/ViewLogging.h"
 
 #include <QBackingStore>
 #include <QGraphicsEffect>
 #include <QGraphicsProxyWidget>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <cmath>
-#include <exception>
-#include <new>
-#include <string>
-#include <vector>
 
-// The widget's Qt face: getters read the property set, setters write it through
-// TextViewPrivate (which announces the change), and the widget's events hand over to it.
-// What happens behind it is in TextViewPrivate.h.
+// The widget's Qt face: getters read and setters write the view core's property set (which
+// announces each change through the NOTIFY signals), and the widget's events hand over to
+// TextViewPrivate, which brings its frames to the screen. What happens behind it is in
+// TextViewPrivate.h and viewcore/ViewCore.h.
 
 namespace morvex {
 namespace {
@@ -41,130 +31,69 @@ TextView::TextView(QWidget* parent) : QWidget(parent), d(std::make_unique<TextVi
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, !isTransparent());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] { d->fontsChanged(); });
 }
 
 TextView::~TextView() = default;
 
-QString TextView::text() const { return d->qtText(); }
-QFont TextView::font() const { return qtFont(d->properties().font()); }
-double TextView::extrusion() const { return d->properties().number(Property::Extrusion); }
-QColor TextView::foregroundColor() const { return qtColor(d->properties().color(Property::ForeColor)); }
-QColor TextView::backgroundColor() const { return qtColor(d->properties().color(Property::BackColor)); }
-QVector3D TextView::lightPosition() const { return d->vector(Property::LightX); }
-QVector3D TextView::position() const { return d->vector(Property::PositionX); }
-QVector3D TextView::scale() const { return d->vector(Property::ScaleX); }
-QVector3D TextView::rotation() const { return d->vector(Property::AngleX); }
-bool TextView::lighting() const { return d->properties().flag(Property::Lighting); }
-double TextView::specular() const { return d->properties().number(Property::Specular); }
-Qt::Alignment TextView::alignment() const { return qtAlignment(d->properties().integer(Property::Alignment)); }
-QImage TextView::backgroundImage() const { return qtImage(d->properties().picture()); }
-int TextView::quality() const { return d->properties().integer(Property::Quality); }
-bool TextView::isTransparent() const { return d->properties().flag(Property::Transparent); }
-double TextView::bevelSize() const { return d->properties().number(Property::BevelSize); }
-double TextView::bevelDepth() const { return d->properties().number(Property::BevelDepth); }
-int TextView::bevelSegments() const { return d->properties().integer(Property::BevelSegments); }
-double TextView::smoothAngle() const { return d->properties().number(Property::SmoothAngle); }
-double TextView::lineSpacing() const { return d->properties().number(Property::LineSpacing); }
-double TextView::letterSpacing() const { return d->properties().number(Property::LetterSpacing); }
-double TextView::wrapWidth() const { return d->properties().number(Property::WrapWidth); }
-bool TextView::fit() const { return d->properties().flag(Property::Fit); }
-int TextView::antialiasing() const { return d->properties().integer(Property::Antialiasing); }
-bool TextView::monochrome() const { return d->properties().flag(Property::Monochrome); }
-int TextView::colorPalette() const { return d->properties().integer(Property::Palette); }
+QString TextView::text() const { return d->face().text(); }
+QFont TextView::font() const { return d->face().font(); }
+double TextView::extrusion() const { return d->face().number(Property::Extrusion); }
+QColor TextView::foregroundColor() const { return d->face().color(Property::ForeColor); }
+QColor TextView::backgroundColor() const { return d->face().color(Property::BackColor); }
+QVector3D TextView::lightPosition() const { return d->face().vector(Property::LightX); }
+QVector3D TextView::position() const { return d->face().vector(Property::PositionX); }
+QVector3D TextView::scale() const { return d->face().vector(Property::ScaleX); }
+QVector3D TextView::rotation() const { return d->face().vector(Property::AngleX); }
+bool TextView::lighting() const { return d->face().flag(Property::Lighting); }
+double TextView::specular() const { return d->face().number(Property::Specular); }
+Qt::Alignment TextView::alignment() const { return d->face().alignment(); }
+QImage TextView::backgroundImage() const { return d->face().picture(); }
+int TextView::quality() const { return d->face().integer(Property::Quality); }
+bool TextView::isTransparent() const { return d->face().flag(Property::Transparent); }
+double TextView::bevelSize() const { return d->face().number(Property::BevelSize); }
+double TextView::bevelDepth() const { return d->face().number(Property::BevelDepth); }
+int TextView::bevelSegments() const { return d->face().integer(Property::BevelSegments); }
+double TextView::smoothAngle() const { return d->face().number(Property::SmoothAngle); }
+double TextView::lineSpacing() const { return d->face().number(Property::LineSpacing); }
+double TextView::letterSpacing() const { return d->face().number(Property::LetterSpacing); }
+double TextView::wrapWidth() const { return d->face().number(Property::WrapWidth); }
+bool TextView::fit() const { return d->face().flag(Property::Fit); }
+int TextView::antialiasing() const { return d->face().integer(Property::Antialiasing); }
+bool TextView::monochrome() const { return d->face().flag(Property::Monochrome); }
+int TextView::colorPalette() const { return d->face().integer(Property::Palette); }
+QColor TextView::sideColor() const { return d->face().sideColor(); }
 
-QColor TextView::sideColor() const
-{
-    const auto color = d->properties().optionalColor(Property::SideColor);
-    return color ? qtColor(*color) : QColor();
-}
-
-void TextView::setText(const QString& text)
-{
-    d->setQtText(text);
-}
-
-void TextView::setFont(const QFont& font)
-{
-    const bool taken = d->write("font", [&] {
-        return std::vector<std::pair<Property, Variant>>{{Property::Font, fontValue(font, d->properties().font())}};
-    });
-    if (taken)
-        d->noteStandInFace();
-}
-
-void TextView::setExtrusion(double extrusion) { d->write("extrusion", Property::Extrusion, Variant::real(extrusion)); }
-
-void TextView::setForegroundColor(const QColor& color)
-{
-    d->write("foregroundColor", [&] {
-        return std::vector<std::pair<Property, Variant>>{{Property::ForeColor, colorValue(color)}};
-    });
-}
-
-void TextView::setBackgroundColor(const QColor& color)
-{
-    d->write("backgroundColor", [&] {
-        return std::vector<std::pair<Property, Variant>>{{Property::BackColor, colorValue(color)}};
-    });
-}
-
-void TextView::setLightPosition(const QVector3D& position) { d->writeVector("lightPosition", Property::LightX, position); }
-void TextView::setPosition(const QVector3D& position) { d->writeVector("position", Property::PositionX, position); }
-void TextView::setScale(const QVector3D& scale) { d->writeVector("scale", Property::ScaleX, scale); }
-void TextView::setRotation(const QVector3D& degrees) { d->writeVector("rotation", Property::AngleX, degrees); }
-void TextView::setLighting(bool lighting) { d->write("lighting", Property::Lighting, Variant::boolean(lighting)); }
-void TextView::setSpecular(double specular) { d->write("specular", Property::Specular, Variant::real(specular)); }
-
-void TextView::setAlignment(Qt::Alignment alignment)
-{
-    d->write("alignment", [&] {
-        return std::vector<std::pair<Property, Variant>>{{Property::Alignment, alignmentValue(alignment)}};
-    });
-}
-
-void TextView::setBackgroundImage(const QImage& image)
-{
-    d->write("backgroundImage", [&] {
-        return std::vector<std::pair<Property, Variant>>{{Property::Picture, pictureValue(image)}};
-    });
-}
-
-void TextView::setQuality(int quality) { d->write("quality", Property::Quality, Variant::int32(quality)); }
-
-void TextView::setTransparent(bool transparent)
-{
-    d->write("transparent", Property::Transparent, Variant::boolean(transparent));
-}
-
-void TextView::setBevelSize(double em) { d->write("bevelSize", Property::BevelSize, Variant::real(em)); }
-void TextView::setBevelDepth(double em) { d->write("bevelDepth", Property::BevelDepth, Variant::real(em)); }
-
-void TextView::setBevelSegments(int segments)
-{
-    d->write("bevelSegments", Property::BevelSegments, Variant::int32(segments));
-}
-
-void TextView::setSmoothAngle(double degrees) { d->write("smoothAngle", Property::SmoothAngle, Variant::real(degrees)); }
-void TextView::setSideColor(const QColor& color) { d->write("sideColor", Property::SideColor, optionalColorValue(color)); }
-void TextView::setLineSpacing(double factor) { d->write("lineSpacing", Property::LineSpacing, Variant::real(factor)); }
-void TextView::setLetterSpacing(double em) { d->write("letterSpacing", Property::LetterSpacing, Variant::real(em)); }
-void TextView::setWrapWidth(double em) { d->write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
-void TextView::setFit(bool fit) { d->write("fit", Property::Fit, Variant::boolean(fit)); }
-void TextView::setMonochrome(bool monochrome)
-{
-    d->write("monochrome", Property::Monochrome, Variant::boolean(monochrome));
-}
-void TextView::setColorPalette(int palette) { d->write("colorPalette", Property::Palette, Variant::int32(palette)); }
-void TextView::setAntialiasing(int samples)
-{
-    d->write("antialiasing", Property::Antialiasing, Variant::int32(samples));
-}
+void TextView::setText(const QString& text) { d->face().setText(text); }
+void TextView::setFont(const QFont& font) { d->face().setFont(font); }
+void TextView::setExtrusion(double em) { d->face().write("extrusion", Property::Extrusion, Variant::real(em)); }
+void TextView::setForegroundColor(const QColor& c) { d->face().setColor("foregroundColor", Property::ForeColor, c); }
+void TextView::setBackgroundColor(const QColor& c) { d->face().setColor("backgroundColor", Property::BackColor, c); }
+void TextView::setLightPosition(const QVector3D& v) { d->face().setVector("lightPosition", Property::LightX, v); }
+void TextView::setPosition(const QVector3D& v) { d->face().setVector("position", Property::PositionX, v); }
+void TextView::setScale(const QVector3D& v) { d->face().setVector("scale", Property::ScaleX, v); }
+void TextView::setRotation(const QVector3D& degrees) { d->face().setVector("rotation", Property::AngleX, degrees); }
+void TextView::setLighting(bool on) { d->face().write("lighting", Property::Lighting, Variant::boolean(on)); }
+void TextView::setSpecular(double s) { d->face().write("specular", Property::Specular, Variant::real(s)); }
+void TextView::setAlignment(Qt::Alignment alignment) { d->face().setAlignment(alignment); }
+void TextView::setBackgroundImage(const QImage& image) { d->face().setPicture(image); }
+void TextView::setQuality(int quality) { d->face().write("quality", Property::Quality, Variant::int32(quality)); }
+void TextView::setTransparent(bool on) { d->face().write("transparent", Property::Transparent, Variant::boolean(on)); }
+void TextView::setBevelSize(double em) { d->face().write("bevelSize", Property::BevelSize, Variant::real(em)); }
+void TextView::setBevelDepth(double em) { d->face().write("bevelDepth", Property::BevelDepth, Variant::real(em)); }
+void TextView::setBevelSegments(int n) { d->face().write("bevelSegments", Property::BevelSegments, Variant::int32(n)); }
+void TextView::setSmoothAngle(double deg) { d->face().write("smoothAngle", Property::SmoothAngle, Variant::real(deg)); }
+void TextView::setSideColor(const QColor& color) { d->face().setSideColor(color); }
+void TextView::setLineSpacing(double f) { d->face().write("lineSpacing", Property::LineSpacing, Variant::real(f)); }
+void TextView::setLetterSpacing(double em) { d->face().write("letterSpacing", Property::LetterSpacing, Variant::real(em)); }
+void TextView::setWrapWidth(double em) { d->face().write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
+void TextView::setFit(bool fit) { d->face().write("fit", Property::Fit, Variant::boolean(fit)); }
+void TextView::setAntialiasing(int n) { d->face().write("antialiasing", Property::Antialiasing, Variant::int32(n)); }
+void TextView::setMonochrome(bool on) { d->face().write("monochrome", Property::Monochrome, Variant::boolean(on)); }
+void TextView::setColorPalette(int n) { d->face().write("colorPalette", Property::Palette, Variant::int32(n)); }
 
 bool TextView::hasOpenGL() { return d->ensureRenderer(); }
-QString TextView::openGLProblem() const { return d->m_glProblem; }
-QString TextView::faceName() const { return drawnFaceName(d->properties()); }
+QString TextView::openGLProblem() const { return d->m_core.openGLProblem(); }
+QString TextView::faceName() const { return d->m_core.faceName(); }
 std::uint64_t TextView::frameCount() const noexcept { return d->m_frameCount; }
 QImage TextView::renderedImage() { return d->ensureFrame(d->wholeFrame(), true) ? d->m_frame : QImage(); }
 int TextView::characterAt(const QPoint& pos) const { return d->characterAt(pos); }
@@ -176,37 +105,11 @@ bool TextView::saveMesh(const QString& path, QString* error) const
 
 bool TextView::saveMesh(const QString& path, const MeshFileOptions& fileOptions, QString* error) const
 {
-    QString message;
-    try {
-        // The geometry the view draws, when it has it; a build under way is waited for, so a long
-        // text is not built a second time here.
-        const ExportFormat format = exportFormatForPath(path);
-        const TextGeometry* geometry = d->currentGeometry();
-        if (geometry && fileOptions.maxTriangles() > 0 && geometry->triangleCount() > fileOptions.maxTriangles())
-            throw ExportError("the text makes " + std::to_string(geometry->triangleCount()) +
-                              " triangles, more than the " + std::to_string(fileOptions.maxTriangles()) +
-                              " allowed; nothing was written");
-        const TextViewProperties& p = d->properties();
-        TextExportOptions options;
-        options.format = format;
-        options.capHeightMm = fileOptions.capHeightMm(); // refused there unless finite and above 0
-        options.faceColor = qtColor(p.color(Property::ForeColor));
-        options.sideColor = qtColor(p.sideColor());
-        exportText(viewTextShape(p), options, path, {nullptr, geometry});
-        if (error)
-            error->clear();
-        return true;
-    } catch (...) {
-        message = currentFailureMessage();
-    }
-    qCWarning(lcMorvexView).noquote() << "TextView: saveMesh failed:" << message;
-    if (error)
-        *error = message;
-    return false;
+    return d->m_core.saveMesh(path, {fileOptions.capHeightMm(), fileOptions.maxTriangles()}, error);
 }
 
-std::size_t TextView::triangleCount() const { return d->m_geometry.geometry()->triangleCount(); }
-std::size_t TextView::vertexCount() const { return d->m_geometry.geometry()->vertexCount(); }
+std::size_t TextView::triangleCount() const { return d->m_core.geometry().geometry()->triangleCount(); }
+std::size_t TextView::vertexCount() const { return d->m_core.geometry().geometry()->vertexCount(); }
 
 QSize TextView::sizeHint() const { return kPreferredSize; }
 QSize TextView::minimumSizeHint() const { return kMinimumSize; }
@@ -214,7 +117,7 @@ QSize TextView::minimumSizeHint() const { return kMinimumSize; }
 void TextView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    d->sizeChanged();
+    d->m_core.sizeChanged();
 }
 
 namespace {

@@ -1,17 +1,11 @@
 #include "widget/TextViewPrivate.h"
 
 #include "gl/GlErrors.h"
-#include "scene/CharacterAt.h"
 #include "scene/VisiblePart.h"
-#include "viewcore/QtValues.h"
-#include "viewcore/ViewScene.h"
-#include "widget/ViewMessages.h"
-
-#include <algorithm>
+#include "viewcore/ViewMessages.h"
 
 #include <QPainter>
 
-#include <atomic>
 #include <exception>
 #include <optional>
 
@@ -37,13 +31,6 @@
 
 namespace morvex {
 namespace {
-
-void reportOnce(const QString& line)
-{
-    static std::atomic<bool> reported = false;
-    if (!reported.exchange(true))
-        qCWarning(lcMorvexView).noquote() << line;
-}
 
 int s_viewsDrawing = 0; // the application's thread only
 
@@ -75,8 +62,7 @@ bool TextViewPrivate::ensureRenderer()
         giveUpOpenGL(QString::fromLocal8Bit(e.what()));
         return false;
     }
-    const gl::FinishedFrame answer =
-        m_channel->probe(gl::samplesPerPixel(m_properties.integer(Property::Antialiasing)));
+    const gl::FinishedFrame answer = m_channel->probe(m_core.samples());
     m_probeSerial = answer.serial;
     if (answer.status == gl::FinishedFrame::Status::NoOpenGL) {
         giveUpOpenGL(answer.problem);
@@ -93,16 +79,24 @@ void TextViewPrivate::giveUpOpenGL(const QString& why)
     m_submitted.clear();
     setDrawing(false);
     m_glTried = true;
-    m_glProblem = why;
+    m_core.loseOpenGL(why, noOpenGLMessage());
     m_frame = QImage();
     m_frameRect = QRect();
-    reportOnce(QStringLiteral("the 3D text view shows a message instead of text: ") + why);
+    q.update();
+}
+
+void TextViewPrivate::shown()
+{
+    if (!m_core.openGLLost())
+        return;
+    m_glTried = false;
+    m_core.openGLBack();
     q.update();
 }
 
 QRect TextViewPrivate::wholeFrame() const
 {
-    return QRect(QPoint(0, 0), makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF()).pixelSize);
+    return QRect(QPoint(0, 0), m_core.frameSettings(q.size(), q.devicePixelRatioF()).pixelSize);
 }
 
 QRect TextViewPrivate::visiblePart(const QRect& exposed) const
@@ -111,48 +105,18 @@ QRect TextViewPrivate::visiblePart(const QRect& exposed) const
                             q.devicePixelRatioF());
 }
 
-FrameSettings TextViewPrivate::frameSettings() const
-{
-    const TextGeometry& geometry = *m_geometry.geometry();
-    return makeFrameSettings(m_properties, q.size(), q.devicePixelRatioF(), geometry.centre(),
-                             {geometry.boundsMin, geometry.boundsMax});
-}
-
 int TextViewPrivate::characterAt(const QPoint& pos)
 {
     if (!q.rect().contains(pos))
         return -1;
-    updateGeometry(false); // a short text is there at once; a long one once it is built
     const QPointF devicePixel = (QPointF(pos) + QPointF(0.5, 0.5)) * q.devicePixelRatioF();
-    return morvex::characterAt(*m_geometry.geometry(), frameSettings(), devicePixel, m_geometry.picking().get());
+    return m_core.characterAt(q.size(), q.devicePixelRatioF(), devicePixel);
 }
 
 std::uint64_t TextViewPrivate::submitFrame(QRect wanted)
 {
-    gl::FrameRequest request;
-    request.settings = frameSettings();
-    request.visibleRect = wanted;
-    request.geometry = m_geometry.geometry();
-    request.batches = m_geometry.batches();
-    request.geometryVersion = m_geometry.version();
-    if (m_pictureStale) {
-        const PicturePixels pixels = picturePixels(m_properties.picture());
-        std::shared_ptr<gl::OwnedPicture> picture;
-        if (!pixels.empty()) {
-            picture = std::make_shared<gl::OwnedPicture>();
-            picture->width = pixels.width;
-            picture->height = pixels.height;
-            picture->pixels.assign(pixels.pixels, pixels.pixels + std::size_t(pixels.width) * pixels.height);
-        }
-        m_picture = std::move(picture);
-        ++m_pictureVersion;
-        m_pictureStale = false;
-    }
-    request.picture = m_picture;
-    request.pictureVersion = m_pictureVersion;
-    request.samples = gl::samplesPerPixel(m_properties.integer(Property::Antialiasing));
-    const std::uint64_t serial = m_channel->submit(std::move(request));
-    m_submitted.push_back({serial, m_content, wanted});
+    const std::uint64_t serial = m_channel->submit(m_core.frameRequest(q.size(), q.devicePixelRatioF(), wanted));
+    m_submitted.push_back({serial, m_core.content(), wanted});
     setDrawing(true);
     return serial;
 }
@@ -182,25 +146,21 @@ void TextViewPrivate::adopt(const gl::FinishedFrame& frame)
     m_frameSerial = frame.serial;
     m_frameContent = content;
     m_frameWanted = wanted;
+    const bool hadProblem = m_core.tooLarge();
+    if (!m_core.frameAnswered(frame)) {
+        giveUpOpenGL(frame.problem);
+        return;
+    }
     switch (frame.status) {
-    case Status::NoOpenGL: giveUpOpenGL(frame.problem); return;
-    case Status::TooLarge: {
-        // OpenGL works; only this size does not. The next frame of a size that fits draws again.
+    case Status::NoOpenGL: return;
+    case Status::TooLarge:
         m_frame = QImage();
         m_frameRect = QRect();
-        m_sizeProblem = tooLargeMessage(frame.asked.width(), frame.asked.height(), frame.problem);
-        if (frame.asked != m_loggedSize) {
-            m_loggedSize = frame.asked;
-            qCWarning(lcMorvexView).noquote() << "TextView: no frame drawn:" << frame.problem;
-        }
         break;
-    }
     case Status::Drawn: {
         const QRect before = m_frameRect;
         m_frame = frame.image;
         m_frameRect = frame.image.isNull() ? QRect() : frame.rect;
-        const bool hadProblem = !m_sizeProblem.isEmpty();
-        m_sizeProblem.clear();
         if (frame.image.isNull())
             break;
         ++m_frameCount;
@@ -221,20 +181,14 @@ void TextViewPrivate::adopt(const gl::FinishedFrame& frame)
 std::uint64_t TextViewPrivate::frameOnTheWay(QRect wanted) const
 {
     for (auto it = m_submitted.rbegin(); it != m_submitted.rend(); ++it)
-        if (it->content == m_content && it->rect == wanted)
+        if (it->content == m_core.content() && it->rect == wanted)
             return it->serial;
     return 0;
 }
 
 bool TextViewPrivate::frameIsCurrent(QRect wanted) const
 {
-    return m_frameSerial != 0 && m_frameContent == m_content && m_frameWanted == wanted;
-}
-
-void TextViewPrivate::frameChanged()
-{
-    ++m_content;
-    scheduleFrame();
+    return m_frameSerial != 0 && m_frameContent == m_core.content() && m_frameWanted == wanted;
 }
 
 void TextViewPrivate::scheduleFrame()
@@ -252,11 +206,11 @@ void TextViewPrivate::submitScheduled()
     m_frameScheduled = false;
     setDrawing(!m_submitted.empty());
     // A hidden view draws when it shows again: its first paint asks for the frame then.
-    if (!q.isVisible() || !m_glProblem.isEmpty())
+    if (!q.isVisible() || m_core.openGLLost())
         return;
     if (!ensureRenderer())
         return;
-    updateGeometry(false);
+    m_core.updateGeometry(false);
     const QRect wanted = visiblePart(q.visibleRegion().boundingRect());
     if (frameIsCurrent(wanted) || frameOnTheWay(wanted))
         return;
@@ -272,7 +226,7 @@ bool TextViewPrivate::ensureFrame(QRect wanted, bool waitForText)
 {
     if (!ensureRenderer())
         return false;
-    updateGeometry(waitForText);
+    m_core.updateGeometry(waitForText);
     wanted &= QRect(QPoint(0, 0), wholeFrame().size());
     if (!frameIsCurrent(wanted)) {
         if (wanted.isEmpty()) {
@@ -297,7 +251,7 @@ void TextViewPrivate::paint(QPainter& painter, const QRect& exposed, bool pictur
         return;
     }
     adoptNewest();
-    updateGeometry(false);
+    m_core.updateGeometry(false);
     const QRect wanted = visiblePart(exposed);
     // The frame held is shown while the current one is on its way, when it covers the same part;
     // otherwise the paint waits for the current one.
@@ -306,25 +260,26 @@ void TextViewPrivate::paint(QPainter& painter, const QRect& exposed, bool pictur
         paintMessage(painter, noOpenGLMessage(), true);
         return;
     }
-    if (!m_sizeProblem.isEmpty() && m_frame.isNull()) {
-        paintMessage(painter, m_sizeProblem, true);
+    const ViewMessage message = m_core.message();
+    if (message.covers && m_frame.isNull()) {
+        paintMessage(painter, message.text, true);
         return;
     }
     if (!m_frame.isNull()) {
-        if (!m_properties.flag(Property::Transparent))
+        if (!m_core.face().flag(Property::Transparent))
             painter.setCompositionMode(QPainter::CompositionMode_Source); // opaque pixels: a plain copy
         painter.drawImage(QPointF(m_frameRect.topLeft()) / q.devicePixelRatioF(), m_frame);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    if (!m_geometry.fontProblem().isEmpty())
-        paintMessage(painter, noFontMessage(), false);
+    if (!message.covers && !message.text.isEmpty())
+        paintMessage(painter, message.text, false);
 }
 
 void TextViewPrivate::paintMessage(QPainter& painter, const QString& message, bool fill)
 {
     std::optional<QColor> background;
-    if (fill && !m_properties.flag(Property::Transparent))
-        background = qtColor(m_properties.color(Property::BackColor));
+    if (fill && !m_core.face().flag(Property::Transparent))
+        background = m_core.face().color(Property::BackColor);
     drawViewMessage(painter, q.rect(), q.palette().color(QPalette::WindowText), message, background);
 }
 

@@ -3,6 +3,8 @@
 
 #include <morvex/TextView.h>
 
+#include "support/StlFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,35 +24,10 @@
 namespace morvex {
 namespace {
 
-using Point = std::array<float, 3>;
-
-struct StlMesh {
-    std::vector<std::array<Point, 3>> triangles;
-    bool wellFormed = false;
-};
-
-StlMesh readBinaryStl(const QString& path)
-{
-    StlMesh mesh;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return mesh;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 84)
-        return mesh;
-    std::uint32_t count = 0;
-    std::memcpy(&count, bytes.constData() + 80, 4);
-    if (bytes.size() != 84 + qsizetype(count) * 50)
-        return mesh;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const char* record = bytes.constData() + 84 + qsizetype(i) * 50 + 12; // past the normal
-        std::array<Point, 3> triangle{};
-        std::memcpy(triangle.data(), record, sizeof(triangle));
-        mesh.triangles.push_back(triangle);
-    }
-    mesh.wellFormed = true;
-    return mesh;
-}
+using test::heightOf;
+using test::readBinaryStl;
+using test::StlMesh;
+using Point = test::StlPoint;
 
 // Every directed edge, after welding equal positions, is met once and its reverse once: a
 // closed surface whose triangles agree on their orientation.
@@ -127,17 +104,6 @@ TEST(TextViewSaveMesh, RefusesWhatItCannotWriteAndLeavesNothing)
     EXPECT_FALSE(view.saveMesh(dir.filePath(QStringLiteral("blank.stl")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("blank.stl"))));
-}
-
-float heightOf(const StlMesh& mesh)
-{
-    float lo = 1e30f, hi = -1e30f;
-    for (const auto& triangle : mesh.triangles)
-        for (const Point& p : triangle) {
-            lo = std::min(lo, p[1]);
-            hi = std::max(hi, p[1]);
-        }
-    return hi - lo;
 }
 
 // The capital height sets the size in the file; a bound on triangles refuses a text that makes

@@ -1,4 +1,4 @@
-#include "widget/ViewMessages.h"
+#include "viewcore/ViewMessages.h"
 
 #include <QPainter>
 #include <QPen>
@@ -13,6 +13,11 @@ QString noOpenGLMessage()
 QString noFontMessage()
 {
     return QStringLiteral("No font could be loaded, so the text cannot be drawn.");
+}
+
+QString cannotBuildMessage(const QString& why)
+{
+    return QStringLiteral("Cannot draw the text: ") + why;
 }
 
 QString tooLargeMessage(int width, int height, const QString& why)

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the view says in its rectangle when it cannot draw the text, and how it says it.
+// What a view says in its rectangle when it cannot draw the text, whichever face shows it, and
+// how the widget says it.
 
 #include <QColor>
 #include <QRect>
@@ -16,6 +17,8 @@ namespace morvex {
 QString noOpenGLMessage();
 // Drawn over the frame: no installed font could be loaded.
 QString noFontMessage();
+// Drawn over the frame: the text's geometry could not be built, and why.
+QString cannotBuildMessage(const QString& why);
 // Drawn instead of the text: a frame of width x height device pixels is more than OpenGL takes.
 QString tooLargeMessage(int width, int height, const QString& why);
 
