@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     qt6-svg-dev # morvex-text3d --logo reads SVG drawings with Qt SVG
     libglu1-mesa-dev libgl1-mesa-dri libpolyclipping-dev libtinygltf-dev lib3mf-dev
+    libfreetype-dev libfontconfig-dev # colour glyphs: layers and palettes through FreeType, the font file through fontconfig
     fonts-lato fonts-dejavu-core fonts-symbola fonts-wqy-zenhei
     # The QML module (src/quick) and the Designer plugin (src/designer): Qt Quick, Quick 3D (which
     # needs the shader tools to configure) and Designer's headers.
@@ -33,6 +34,7 @@ case "${1:-}" in
         qml-qt6 # Qt's qml tool, which runs the README's QML block (quick.readme-qml)
         apitrace # traces the GL calls of a turning TextView3D (bench/quick/trace-item.sh)
         prusa-slicer # a real slicer loads the print files (export.prusa-slicer)
+        python3-fonttools # makes the colour fonts the colour-glyph tests read
         python3-pytest python3-distributed # the Python module's tests and its Dask batch (tests/python)
         ccache # the test builds compile through it: an unchanged file is a hit, in any clone
     )

@@ -110,6 +110,15 @@ public:
     // Walls shade smooth across creases below it, degrees: 0 .. 180; 35 by default.
     double smoothAngle() const;
     void setSmoothAngle(double degrees);
+    // A colour font's glyphs are built as a solid per layer in its palette's colours
+    // (TextMeshData::colourRanges); true draws them as their plain outlines in the text's
+    // colours. false by default.
+    bool monochrome() const;
+    void setMonochrome(bool monochrome);
+    // Which of a colour font's palettes colours its glyphs: 0 (the default) .. 65535; a font
+    // with fewer palettes uses its first.
+    int colorPalette() const;
+    void setColorPalette(int palette);
 
     // Every field equal (the font as QFont compares it).
     bool operator==(const TextDescription& other) const;
@@ -143,6 +152,39 @@ struct CharacterMesh {
     bool operator!=(const CharacterMesh& o) const { return !(*this == o); }
 };
 
+// Triangles of one character that a layer of a colour glyph draws in a colour of its own, caps
+// and sides alike. A value, implicitly shared.
+class MORVEX_TEXT_EXPORT ColourRange {
+public:
+    ColourRange();
+    ColourRange(const ColourRange& other);
+    ColourRange(ColourRange&& other) noexcept;
+    ColourRange& operator=(const ColourRange& other);
+    ColourRange& operator=(ColourRange&& other) noexcept;
+    ~ColourRange();
+    void swap(ColourRange& other) noexcept { d.swap(other.d); }
+
+    // The UTF-16 index of the character in the text.
+    int character() const;
+    void setCharacter(int character);
+    // The palette's colour, with its alpha.
+    QColor colour() const;
+    void setColour(const QColor& colour);
+    // Its caps, within the character's CharacterMesh::faces, and its walls and bevels, within
+    // its CharacterMesh::sides.
+    IndexRange faces() const;
+    void setFaces(IndexRange faces);
+    IndexRange sides() const;
+    void setSides(IndexRange sides);
+
+    bool operator==(const ColourRange& other) const;
+    bool operator!=(const ColourRange& other) const { return !(*this == other); }
+
+private:
+    class Data;
+    QSharedDataPointer<Data> d;
+};
+
 // One indexed triangle list, ready to upload: three floats per position and per normal. A value,
 // implicitly shared: TextSolid::mesh() hands out the one it keeps, and a copy costs a pointer
 // until it is changed.
@@ -174,6 +216,12 @@ public:
     // where each glyph lies. Empty for a glyph mesh.
     const std::vector<CharacterMesh>& characters() const;
     void setCharacters(std::vector<CharacterMesh> characters);
+    // The triangles drawn in colours of their own (the layers of colour glyphs), by character
+    // in text order and, within one, by colour; a character's triangles of the text's own
+    // colours come before them in its ranges. Every other triangle takes the text's face or
+    // side colour. Empty for a text without colour glyphs.
+    const std::vector<ColourRange>& colourRanges() const;
+    void setColourRanges(std::vector<ColourRange> ranges);
     // The box of the positions; min > max for an empty mesh.
     QVector3D boundsMin() const;
     QVector3D boundsMax() const;
@@ -254,6 +302,9 @@ public:
     // The distinct glyph solids at their own origins, and where they stand.
     std::vector<TextMeshData> glyphMeshes() const;
     std::vector<GlyphInstance> glyphInstances() const;
+    // The colour of each of glyphMeshes(), whole: a colour glyph's layer's own; an invalid QColor
+    // for the text's face and side colours.
+    std::vector<QColor> glyphMeshColours() const;
 
     // The index in the text of the character that the ray origin + t * direction (t >= 0), in
     // the text's own space, meets first; -1 when it meets none.

@@ -29,7 +29,8 @@
 //   letterSpacing    outside -1 .. 10 em
 //   wrapWidth        outside 0 .. 100000 em (0: no wrapping)
 //   antialiasing     other than 0, 2, 4 or 8
-// text, lighting, transparent, fit, backgroundImage (a null image: none) and sideColor (an
+//   colorPalette     outside 0 .. 65535 (a colour font with fewer palettes uses its first)
+// text, lighting, transparent, fit, monochrome, backgroundImage (a null image: none) and sideColor (an
 // invalid colour: the sides take the foreground colour) take any value.
 //
 // Frames: every view of the process draws on one render thread. A change hands it the frame
@@ -101,6 +102,10 @@ class MORVEX_VIEW_EXPORT TextView : public QWidget {
     Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(int antialiasing READ antialiasing WRITE setAntialiasing NOTIFY antialiasingChanged)
+    // Colour fonts' glyphs: a solid per layer in the palette's colours, or (monochrome) their
+    // plain outlines in the text's colours.
+    Q_PROPERTY(bool monochrome READ monochrome WRITE setMonochrome NOTIFY monochromeChanged)
+    Q_PROPERTY(int colorPalette READ colorPalette WRITE setColorPalette NOTIFY colorPaletteChanged)
 
 public:
     explicit TextView(QWidget* parent = nullptr);
@@ -156,6 +161,8 @@ public:
     // Samples per pixel: 0 (none: hard edges, the cheapest frames), 2, 4 (the default) or 8.
     // Where the driver offers fewer, the most it offers.
     int antialiasing() const;
+    bool monochrome() const;
+    int colorPalette() const;
 
     // Whether frames are drawn with OpenGL (tries to set it up on first use). Without it the
     // view says so in its rectangle and its properties keep working.
@@ -244,6 +251,8 @@ public Q_SLOTS:
     void setWrapWidth(double em);
     void setFit(bool fit);
     void setAntialiasing(int samples);
+    void setMonochrome(bool monochrome);
+    void setColorPalette(int palette);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -271,6 +280,8 @@ Q_SIGNALS:
     void wrapWidthChanged(double em);
     void fitChanged(bool fit);
     void antialiasingChanged(int samples);
+    void monochromeChanged(bool monochrome);
+    void colorPaletteChanged(int palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -37,6 +37,8 @@ inline constexpr int kMaxColorLayers = 1000;
 // Under this a stroke is thinner than a common nozzle draws (mm); --min-stroke asks at most this.
 inline constexpr double kThinStrokeWarningMm = 0.4;
 inline constexpr double kMaxStrokeMm = 100.0;
+// A colour font's palettes are numbered 0 .. this.
+inline constexpr int kMaxPaletteIndex = 65535;
 // A batch: at most this many lines (texts) per file, and threads.
 inline constexpr int kMaxBatchLines = 10000;
 inline constexpr int kMaxBatchJobs = 256;

@@ -37,6 +37,7 @@ TextMesh placed(const TextMesh& emMesh, double scale, double originX, double ori
 {
     TextMesh out;
     out.faceIndexCount = emMesh.faceIndexCount;
+    out.colourSpans = emMesh.colourSpans;
     out.indices = emMesh.indices;
     if (emMesh.vertices.empty())
         return out;
@@ -91,10 +92,8 @@ TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
     double hi[3] = {0.0, 0.0, 0.0};
     bool first = true;
     std::size_t vertexTotal = 0;
-    std::size_t indexTotal = 0;
     for (const GlyphPlacement& p : geometry.placements) {
         vertexTotal += p.mesh->mesh.vertices.size();
-        indexTotal += p.mesh->mesh.indices.size();
         for (const MeshVertex& v : p.mesh->mesh.vertices) {
             const double at[3] = {v.position.x() + p.dx, v.position.y() + p.dy, v.position.z()};
             for (int axis = 0; axis < 3; ++axis) {
@@ -114,7 +113,6 @@ TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
     const double originZ = lo[2];
 
     out.vertices.reserve(vertexTotal);
-    out.indices.resize(indexTotal);
     std::vector<std::uint32_t> bases;
     bases.reserve(geometry.placements.size());
     for (const GlyphPlacement& p : geometry.placements) {
@@ -126,18 +124,8 @@ TextMesh inFileUnits(const TextGeometry& geometry, const ExportOptions& options)
             out.vertices.push_back({position, unitVector(v.normal)});
         }
     }
-    // Caps of every placement first, then every side, as flatten() orders them.
-    std::size_t faceAt = 0;
-    for (const GlyphPlacement& p : geometry.placements)
-        faceAt += p.mesh->mesh.faceIndexCount;
-    out.faceIndexCount = faceAt;
-    std::size_t sideAt = faceAt;
-    faceAt = 0;
-    for (std::size_t i = 0; i < geometry.placements.size(); ++i) {
-        const TextMesh& m = geometry.placements[i].mesh->mesh;
-        for (std::size_t k = 0; k < m.indices.size(); ++k)
-            out.indices[k < m.faceIndexCount ? faceAt++ : sideAt++] = bases[i] + m.indices[k];
-    }
+    // In the order flatten() gives them.
+    placeIndices(geometry.placements, bases, out);
     morvex::vertexBounds(out.vertices, out.boundsMin, out.boundsMax);
     return out;
 }

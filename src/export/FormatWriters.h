@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace morvex {
 
 // Binary STL: an 80-byte header, a little-endian triangle count, then per triangle its facet
@@ -18,12 +20,14 @@ QByteArray encodeStl(const TextMesh& mesh);
 void encodeStl(const TextMesh& mesh, const StagedFiles::ByteSink& sink);
 
 // OBJ text referring to `mtlFileName`, with the caps in group "face" and the sides in group
-// "side", each using the material of the same name. Each distinct position is written once and
+// "side", each using the material of the same name, and each colour of the colour glyphs'
+// layers in a group and material named for it (colourName). Each distinct position is written once and
 // shared by the faces that meet there; normals are indexed apart (f v//vn).
 QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName);
-QByteArray encodeMtl(const ExportOptions& options);
+QByteArray encodeMtl(const ExportOptions& options, const std::vector<ColourSpan>& colours = {});
 
-// glTF 2.0 in metres: one mesh with a primitive per material ("face", "side"). Binary writes
+// glTF 2.0 in metres: one mesh with a primitive per material ("face", "side", and one named for
+// each colour of the colour glyphs' layers). Binary writes
 // `path` alone; otherwise `path` and its companion .bin.
 void writeGltf(const TextMesh& mesh, const ExportOptions& options, const QString& path, bool binary,
                StagedFiles& files);

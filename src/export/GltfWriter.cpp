@@ -1,5 +1,6 @@
 #include "export/FormatWriters.h"
 
+#include "export/ColourBodies.h"
 #include "export/ExportError.h"
 #include "export/SolidInFile.h"
 
@@ -25,12 +26,14 @@ double linearFromSrgb(double c)
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-tinygltf::Material material(const char* name, const QColor& colour)
+tinygltf::Material material(const std::string& name, const QColor& colour, double alpha = 1.0)
 {
     tinygltf::Material m;
     m.name = name;
     m.pbrMetallicRoughness.baseColorFactor = {linearFromSrgb(colour.redF()), linearFromSrgb(colour.greenF()),
-                                              linearFromSrgb(colour.blueF()), 1.0};
+                                              linearFromSrgb(colour.blueF()), alpha};
+    if (alpha < 1.0)
+        m.alphaMode = "BLEND";
     m.pbrMetallicRoughness.metallicFactor = 0.0;
     m.pbrMetallicRoughness.roughnessFactor = 0.5;
     return m;
@@ -135,13 +138,22 @@ tinygltf::Model buildModel(const TextMesh& mesh, const ExportOptions& options)
     model.meshes.emplace_back().name = "text";
     model.buffers.emplace_back();
 
-    const std::size_t usable = mesh.indices.size() / 3 * 3;
+    const std::size_t usable = std::min(mesh.ownColourEnd(), mesh.indices.size()) / 3 * 3;
     const std::size_t split = std::min(mesh.faceIndexCount, usable) / 3 * 3;
     std::vector<unsigned char>& data = model.buffers.front().data;
     if (split > 0)
         addPrimitive(model, data, mesh, 0, split, 0);
     if (usable > split)
         addPrimitive(model, data, mesh, split, usable, 1);
+    // The colour glyphs' layers: a material and primitive per colour.
+    for (const ColourSpan& span : mesh.colourSpans) {
+        const std::size_t end = std::min(span.first + span.count, mesh.indices.size()) / 3 * 3;
+        if (end <= span.first)
+            continue;
+        const QColor colour = colourOf(span);
+        model.materials.push_back(material(colourName(span.rgba).toStdString(), colour, colour.alphaF()));
+        addPrimitive(model, data, mesh, span.first, end, static_cast<int>(model.materials.size()) - 1);
+    }
     if (data.size() > std::numeric_limits<std::uint32_t>::max())
         throw ExportError("glTF: the mesh needs " + std::to_string(data.size()) + " bytes, more than one buffer holds");
 

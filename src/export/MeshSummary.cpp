@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvex {
@@ -73,12 +74,9 @@ PositionWeld weldPositions(const std::vector<MeshVertex>& vertices)
     return weld;
 }
 
-MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
-{
-    return summarizeMesh(mesh, weldPositions(mesh.vertices), faulty);
-}
+namespace {
 
-MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::vector<std::size_t>* faulty)
+MeshSummary summarizeSolid(const TextMesh& mesh, const PositionWeld& weld, std::vector<std::size_t>* faulty)
 {
     MeshSummary summary;
     summary.triangles = mesh.indices.size() / 3;
@@ -191,6 +189,52 @@ MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::v
         faulty->erase(std::unique(faulty->begin(), faulty->end()), faulty->end());
     }
     return summary;
+}
+
+}  // namespace
+
+MeshSummary summarizeMesh(const TextMesh& mesh, std::vector<std::size_t>* faulty)
+{
+    return summarizeMesh(mesh, weldPositions(mesh.vertices), faulty);
+}
+
+MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::vector<std::size_t>* faulty)
+{
+    if (mesh.colourSpans.empty())
+        return summarizeSolid(mesh, weld, faulty);
+    // The text's own colours and each colour of the colour glyphs' layers are solids of their
+    // own, which may touch along a wall: each is checked on its own, over the same vertices.
+    std::vector<std::pair<std::size_t, std::size_t>> parts{{0, mesh.ownColourEnd()}};
+    for (const ColourSpan& span : mesh.colourSpans)
+        parts.emplace_back(span.first, span.first + span.count);
+    MeshSummary total;
+    TextMesh part;
+    part.vertices = mesh.vertices;
+    for (const auto& [first, end] : parts) {
+        const std::size_t from = std::min(first, mesh.indices.size());
+        const std::size_t to = std::min(end, mesh.indices.size());
+        if (to <= from)
+            continue;
+        part.indices.assign(mesh.indices.begin() + static_cast<std::ptrdiff_t>(from),
+                            mesh.indices.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<std::size_t> partFaulty;
+        const MeshSummary s = summarizeSolid(part, weld, faulty ? &partFaulty : nullptr);
+        total.triangles += s.triangles;
+        total.openEdges += s.openEdges;
+        total.overusedEdges += s.overusedEdges;
+        total.misorientedEdges += s.misorientedEdges;
+        total.degenerateTriangles += s.degenerateTriangles;
+        total.zeroAreaTriangles += s.zeroAreaTriangles;
+        total.volume += s.volume;
+        if (faulty)
+            for (const std::size_t t : partFaulty)
+                faulty->push_back(t + from / 3);
+    }
+    PointBounds box;
+    for (const MeshVertex& v : mesh.vertices)
+        box.add(v.position);
+    total.size = box.empty() ? QVector3D() : box.max - box.min;
+    return total;
 }
 
 }  // namespace morvex

@@ -68,7 +68,7 @@ QStringList writeMeshFrom(TextMesh placedMesh, const ExportOptions& options, con
         break;
     case ExportFormat::Obj: {
         const QByteArray obj = encodeObj(mesh, QFileInfo(companion).fileName());
-        const QByteArray mtl = encodeMtl(options);
+        const QByteArray mtl = encodeMtl(options, mesh.colourSpans);
         step("writing");
         files.write(path, obj);
         files.write(companion, mtl);

@@ -1,5 +1,7 @@
 #include "export/FormatWriters.h"
 
+#include "export/ColourBodies.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -135,23 +137,35 @@ QByteArray encodeObj(const TextMesh& mesh, const QString& mtlFileName)
     for (const QVector3D& n : normals.ordered())
         appendVector(out, "vn", n);
 
-    const std::size_t split = std::min(mesh.faceIndexCount, mesh.indices.size()) / 3 * 3;
+    const std::size_t own = std::min(mesh.ownColourEnd(), mesh.indices.size()) / 3 * 3;
+    const std::size_t split = std::min(mesh.faceIndexCount, own) / 3 * 3;
     if (split > 0) {
         out += "g face\nusemtl face\n";
         appendFaces(out, mesh, positionOf, normalOf, 0, split);
     }
-    if (mesh.indices.size() / 3 * 3 > split) {
+    if (own > split) {
         out += "g side\nusemtl side\n";
-        appendFaces(out, mesh, positionOf, normalOf, split, mesh.indices.size() / 3 * 3);
+        appendFaces(out, mesh, positionOf, normalOf, split, own);
+    }
+    // The colour glyphs' layers: a group and material per colour.
+    for (const ColourSpan& span : mesh.colourSpans) {
+        const std::size_t end = std::min(span.first + span.count, mesh.indices.size()) / 3 * 3;
+        if (end <= span.first)
+            continue;
+        const QByteArray name = colourName(span.rgba).toUtf8();
+        out += "g " + name + "\nusemtl " + name + "\n";
+        appendFaces(out, mesh, positionOf, normalOf, span.first, end);
     }
     return out;
 }
 
-QByteArray encodeMtl(const ExportOptions& options)
+QByteArray encodeMtl(const ExportOptions& options, const std::vector<ColourSpan>& colours)
 {
     QByteArray out = "# Morvex extruded text materials\n";
     appendMaterial(out, "face", options.faceColor);
     appendMaterial(out, "side", options.sideColor);
+    for (const ColourSpan& span : colours)
+        appendMaterial(out, colourName(span.rgba).toUtf8().constData(), colourOf(span));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "export/CapitalHeight.h"
+#include "export/ColourBodies.h"
 #include "export/ExportError.h"
 #include "export/FileUnits.h"
 #include "export/FontNameTable.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -187,6 +189,16 @@ PrintLayout plateLayout(const PrintOptions& print, double mmPerEm, const TextSha
     return layout;
 }
 
+// The geometry with colour glyphs' layers in the text's colours, so that flattening puts all
+// the caps first: letters rebuilt from their outline are one colour.
+TextGeometry oneColour(const TextGeometry& geometry)
+{
+    TextGeometry out = geometry;
+    for (GlyphPlacement& placement : out.placements)
+        placement.colour = {};
+    return out;
+}
+
 // Strokes are measured to a hundredth of a millimetre.
 constexpr double kStrokePrecisionMm = 0.01;
 
@@ -272,6 +284,7 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
     const bool separate = options.format == ExportFormat::ThreeMf || print.split;
     std::vector<PrintBody> bodies;
     PlacedLogo logo;
+    std::vector<std::optional<QColor>> bodyColours;  // a colour glyph's layers have their own
     TextExportResult result;
     if (print.shapesLetters()) {
         step("measuring the strokes");
@@ -280,7 +293,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
         if (print.cylinderDiameterMm > 0.0)
             checkCylinderFits(geometry, print.cylinderDiameterMm, mmPerEm);
         ContourSet outline = print.arcRadiusMm != 0.0 ? arcOutline(geometry, print.arcRadiusMm / mmPerEm)
-                                                      : frontCapOutline(mesh);
+                                                      : frontCapOutline(geometry.hasColours() ? oneColour(geometry).flatten()
+                                                                                             : mesh);
         if (print.minStrokeMm > 0.0) {
             if (outline.points.size() > static_cast<std::size_t>(kMaxThickenedOutlinePoints))
                 throw ExportError("--min-stroke: the text's outline has " + std::to_string(outline.points.size()) +
@@ -330,7 +344,23 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             step("measuring the strokes");
             result.thinnestStrokeMm = measuredStrokeMm(geometry, shape.profile.bevelSize, mmPerEm);
         }
-        bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
+        if (separate && !mesh.colourSpans.empty()) {
+            // Colour glyphs: the letters of the text's own colours, then a body per colour of
+            // their layers, each its own closed solid on its own extruder.
+            const std::size_t own = mesh.ownColourEnd();
+            if (own > 0)
+                bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, subMesh(mesh, 0, own, mesh.faceIndexCount)});
+            for (const ColourSpan& span : mesh.colourSpans) {
+                if (span.count == 0)
+                    continue;
+                bodyColours.resize(bodies.size());
+                bodyColours.push_back(colourOf(span));
+                bodies.push_back({colourName(span.rgba).toStdString(), BodyRole::Text,
+                                  subMesh(mesh, span.first, span.first + span.count, span.first)});
+            }
+        } else {
+            bodies.push_back({bodyName(BodyRole::Text), BodyRole::Text, mesh});
+        }
     }
 
     step("checking the mesh");
@@ -384,7 +414,8 @@ TextExportResult exportPrint(const TextShape& shape, const TextExportOptions& op
             fileBodies.push_back({QString::fromStdString(bodies[i].name),
                                   bodies[i].role == BodyRole::Logo
                                       ? logo.colours[static_cast<std::size_t>(bodies[i].logoPart)]
-                                      : colourOf(bodies[i].role, options),
+                                  : i < bodyColours.size() && bodyColours[i] ? *bodyColours[i]
+                                                                             : colourOf(bodies[i].role, options),
                                   std::move(placed[i])});
         const QByteArray package = encodeThreeMf(fileBodies, metadataFor(shape, font));
         step("writing");

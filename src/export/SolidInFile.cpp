@@ -14,6 +14,7 @@ TextMesh storedMesh(const TextMesh& placed, ExportFormat format)
     TextMesh stored;
     stored.indices = placed.indices;
     stored.faceIndexCount = placed.faceIndexCount;
+    stored.colourSpans = placed.colourSpans;
     stored.vertices.reserve(placed.vertices.size());
     for (const MeshVertex& v : placed.vertices)
         stored.vertices.push_back({storedPosition(v.position, format), v.normal});
@@ -44,7 +45,17 @@ struct Triangle {
     std::uint32_t v[3];
     std::size_t origin;  // index in the mesh given
     bool cap;
+    std::size_t span;    // 0: the text's own colours; k: in colour span k - 1
 };
+
+// Which colour run holds the triangle at index `t`, as Triangle::span counts them.
+std::size_t spanOf(const TextMesh& mesh, std::size_t t)
+{
+    for (std::size_t k = 0; k < mesh.colourSpans.size(); ++k)
+        if (t >= mesh.colourSpans[k].first && t < mesh.colourSpans[k].first + mesh.colourSpans[k].count)
+            return k + 1;
+    return 0;
+}
 
 bool zeroArea(const TextMesh& stored, const Triangle& t)
 {
@@ -130,8 +141,8 @@ std::size_t splitAcrossSlivers(std::vector<Triangle>& triangles, TextMesh& mesh,
         leave(n);
         dropped[t] = true;
         const Triangle split = triangles[n];
-        triangles[n] = {{nb, cn, nd}, split.origin, split.cap};
-        triangles.push_back({{cn, na, nd}, split.origin, split.cap});
+        triangles[n] = {{nb, cn, nd}, split.origin, split.cap, split.span};
+        triangles.push_back({{cn, na, nd}, split.origin, split.cap, split.span});
         dropped.push_back(false);
         enter(n);
         enter(triangles.size() - 1);
@@ -198,7 +209,7 @@ SolidInFile solidInFile(TextMesh&& placed, ExportFormat format)
     bool slivers = false;
     for (std::size_t t = 0; t + 2 < placed.indices.size(); t += 3) {
         const Triangle triangle{{placed.indices[t], placed.indices[t + 1], placed.indices[t + 2]}, t / 3,
-                                t < placed.faceIndexCount};
+                                t < placed.faceIndexCount, spanOf(placed, t)};
         const std::uint32_t a = weldedOf[triangle.v[0]], b = weldedOf[triangle.v[1]], c = weldedOf[triangle.v[2]];
         // Corners the stored numbers weld together: the triangle collapsed, and is dropped.
         if (a == b || b == c || a == c) {
@@ -212,17 +223,36 @@ SolidInFile solidInFile(TextMesh&& placed, ExportFormat format)
     result.mesh.vertices = placed.vertices;
     if (slivers)
         result.flippedSlivers = splitAcrossSlivers(triangles, result.mesh, storedCopy, weldedOf);
-    // Caps first, then sides, as the writers expect.
-    std::stable_partition(triangles.begin(), triangles.end(), [](const Triangle& t) { return t.cap; });
+    // Caps first, then sides, then each colour's run, as the writers expect.
+    std::stable_sort(triangles.begin(), triangles.end(), [](const Triangle& a, const Triangle& b) {
+        return a.span != b.span ? a.span < b.span : a.cap && !b.cap;
+    });
+    result.mesh.colourSpans = placed.colourSpans;
+    for (ColourSpan& span : result.mesh.colourSpans)
+        span.count = 0;
     for (const Triangle& t : triangles) {
+        if (t.span > 0) {
+            ColourSpan& span = result.mesh.colourSpans[t.span - 1];
+            if (span.count == 0)
+                span.first = result.mesh.indices.size();
+            span.count += 3;
+        }
         result.mesh.indices.insert(result.mesh.indices.end(), t.v, t.v + 3);
         if (t.cap)
             result.mesh.faceIndexCount += 3;
+    }
+    // A colour that lost every triangle keeps an empty run where the next one starts.
+    std::size_t end = result.mesh.indices.size();
+    for (auto span = result.mesh.colourSpans.rbegin(); span != result.mesh.colourSpans.rend(); ++span) {
+        if (span->count == 0)
+            span->first = end;
+        end = span->first;
     }
     result.mesh.boundsMin = placed.boundsMin;
     result.mesh.boundsMax = placed.boundsMax;
     storedCopy.indices = result.mesh.indices;
     storedCopy.faceIndexCount = result.mesh.faceIndexCount;
+    storedCopy.colourSpans = result.mesh.colourSpans;
 
     result.summary = summarizeMesh(storedCopy, &faulty);
     result.summary.size = placed.boundsMax - placed.boundsMin;

@@ -10,6 +10,7 @@
 #include <QVector3D>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct ClusterCharacter {
     int characterCount = 0;
 };
 
+// The colour a placement is drawn in: the text's own (its face and side colours), or, for a
+// layer of a colour glyph, one colour for the whole solid.
+struct PlacementColour {
+    bool own = false;        // false: the text's colours
+    std::uint32_t rgba = 0;  // with own: 0xAARRGGBB
+
+    bool operator==(const PlacementColour& o) const { return own == o.own && (!own || rgba == o.rgba); }
+};
+
 // A glyph mesh put on the page: its vertices moved by (dx, dy) em. The first baseline is at
 // y = 0 and lines go down.
 struct GlyphPlacement {
@@ -47,11 +57,18 @@ struct GlyphPlacement {
     // For a cluster of several glyphs merged into one solid: where each glyph's characters are,
     // so that a point on the solid can still be told apart by character. Null otherwise.
     std::shared_ptr<const std::vector<ClusterCharacter>> characters;
+    PlacementColour colour;  // a layer of a colour glyph has its own
 };
 
 // Grows the box [boundsMin, boundsMax] to hold [lo, hi]. A box whose min is above its max holds
 // nothing yet, and becomes [lo, hi].
 void growBounds(QVector3D& boundsMin, QVector3D& boundsMax, const QVector3D& lo, const QVector3D& hi);
+
+// The indices of `placements` as one mesh whose vertices are theirs in turn, placement i's from
+// bases[i]: the caps of the text's own colours first, then its sides, then one run per colour of
+// the colour glyphs' layers (TextMesh::colourSpans); each placement's triangles keep their order.
+void placeIndices(const std::vector<GlyphPlacement>& placements, const std::vector<std::uint32_t>& bases,
+                  TextMesh& out);
 
 struct TextGeometry {
     std::vector<GlyphPlacement> placements;
@@ -62,12 +79,15 @@ struct TextGeometry {
     std::vector<int> skippedCharacters;
 
     bool empty() const { return placements.empty(); }
+    // Whether any placement has a colour of its own (a colour glyph's layer).
+    bool hasColours() const;
     std::size_t triangleCount() const;
     std::size_t vertexCount() const;
     // The point the view's model matrix moves to the origin: the middle of the bounds.
     QVector3D centre() const;
     // Every placement's mesh moved by its offset, as one closed mesh: the caps of all
-    // placements first, then all sides (TextMesh::faceIndexCount).
+    // placements first, then all sides (TextMesh::faceIndexCount), then the colour glyphs'
+    // layers by colour (placeIndices).
     TextMesh flatten() const;
 };
 

@@ -48,6 +48,7 @@ QString paragraphKeyPrefix(const TextShape& shape, const ParagraphLayouter& layo
                   .arg(number(profile.smoothAngleDegrees))
                   .arg(shape.font.underline ? u'u' : u'-')
                   .arg(shape.font.strikethrough ? u's' : u'-');
+    prefix += shape.monochrome ? QStringLiteral("m|") : QStringLiteral("c%1|").arg(shape.palette);
     const LineDecoration& bars = layouter.decoration();
     if (shape.font.underline)
         prefix += QStringLiteral("%1,%2|").arg(number(bars.underlineCentre), number(bars.underlineThickness));

@@ -5,6 +5,7 @@
 #include "gl/PixelReadback.h"
 #include "gl/RenderTarget.h"
 
+#include <QColor>
 #include <QOpenGLContext>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void TextRenderer::setMesh(const TextMesh& mesh)
     if (!mesh.empty()) {
         auto glyph = std::make_shared<GlyphMesh>();
         glyph->mesh = mesh;
-        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0, nullptr});
+        geometry.placements.push_back({std::move(glyph), 0.0, 0.0, 0, 0, nullptr, {}});
         geometry.boundsMin = mesh.boundsMin;
         geometry.boundsMax = mesh.boundsMax;
     }
@@ -351,10 +352,20 @@ void TextRenderer::drawText(const FrameSettings& s)
     gl.glUniform1f(u.shininess, ViewLook::kShininess);
 
     // Each mesh's indices hold its caps first, then its sides: one colour and one range each
-    // when the two materials differ, the whole range at once when they do not.
+    // when the two materials differ, the whole range at once when they do not. A colour
+    // glyph's layers are drawn after, each whole in its own colour.
     enum class Range { All, Caps, Sides };
-    const auto drawRange = [&](Range range) {
+    bool layers = false;
+    const auto drawRange = [&](Range range, bool ownColours) {
         for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            const PlacementColour& colour = m_batches->batches()[m_runs[i].batch].colour;
+            layers = layers || colour.own;
+            if (colour.own != ownColours)
+                continue;
+            if (colour.own) {
+                const QColor c = QColor::fromRgba(colour.rgba);
+                gl.glUniform3f(u.color, c.redF(), c.greenF(), c.blueF());
+            }
             const GpuMesh& mesh = *gpu[i];
             const GLsizei first = range == Range::Sides ? mesh.faceIndexCount : 0;
             const GLsizei end = range == Range::Caps ? mesh.faceIndexCount : mesh.indexCount;
@@ -373,13 +384,15 @@ void TextRenderer::drawText(const FrameSettings& s)
     };
     if (s.sideColor == s.foreColor) {
         gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
-        drawRange(Range::All);
+        drawRange(Range::All, false);
     } else {
         gl.glUniform3f(u.color, s.foreColor.x(), s.foreColor.y(), s.foreColor.z());
-        drawRange(Range::Caps);
+        drawRange(Range::Caps, false);
         gl.glUniform3f(u.color, s.sideColor.x(), s.sideColor.y(), s.sideColor.z());
-        drawRange(Range::Sides);
+        drawRange(Range::Sides, false);
     }
+    if (layers)
+        drawRange(Range::All, true);
     gl.glBindVertexArray(0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glUseProgram(0);

@@ -70,6 +70,8 @@ constexpr std::array<PropertyInfo, kPropertyCount> kTable = {{
     {Fit, 0x109, "Fit", "fit", 0, Flag, 0, 0, VarType::Bool, number(0), None, Frame},
     {Antialiasing, 0x10A, "Antialiasing", "antialiasing", 0, ValueKind::Samples, 0, 8, VarType::Int32,
      number(kDefaultAntialiasing), None, Frame},
+    {Monochrome, 0x10B, "Monochrome", "monochrome", 0, Flag, 0, 0, VarType::Bool, number(0), None, Geometry},
+    {Palette, 0x10C, "Palette", "colorPalette", 0, Integer, 0, kMaxPaletteIndex, VarType::Int32, number(0), None, Geometry},
 }};
 
 constexpr bool tableIsInOrder()

@@ -52,6 +52,8 @@ enum class Property : std::size_t {
     WrapWidth,      // em; 0: lines break only where the text breaks them
     Fit,            // the text is scaled to fit the view, whatever its length
     Antialiasing,   // samples per pixel: 0 (none), 2, 4 or 8
+    Monochrome,     // colour glyphs drawn as their plain outlines in the text's colours
+    Palette,        // which of a colour font's palettes colours its glyphs (colorPalette: QWidget has a palette)
     Count
 };
 

@@ -225,7 +225,8 @@ refused value, OSError when the file cannot be written.)")
            std::optional<double> bevelSize,
            std::optional<double> bevelDepth, std::optional<int> bevelSegments, std::optional<int> quality,
            std::optional<std::string> align, std::optional<double> wrap, std::optional<double> lineSpacing,
-           std::optional<double> letterSpacing, std::optional<double> smoothAngle) {
+           std::optional<double> letterSpacing, std::optional<double> smoothAngle, std::optional<bool> monochrome,
+           std::optional<int> palette) {
             BuildArguments a;
             a.text = QString::fromStdString(text);
             if (font)
@@ -245,6 +246,8 @@ refused value, OSError when the file cannot be written.)")
             a.lineSpacing = lineSpacing;
             a.letterSpacing = letterSpacing;
             a.smoothAngle = smoothAngle;
+            a.monochrome = monochrome;
+            a.palette = palette;
             return buildSolid(a);
         },
         py::arg("text"), py::kw_only(), py::arg("font") = py::none(), py::arg("weight") = py::none(),
@@ -253,6 +256,7 @@ refused value, OSError when the file cannot be written.)")
         py::arg("bevel_depth") = py::none(), py::arg("bevel_segments") = py::none(), py::arg("quality") = py::none(),
         py::arg("align") = py::none(), py::arg("wrap") = py::none(), py::arg("line_spacing") = py::none(),
         py::arg("letter_spacing") = py::none(), py::arg("smooth_angle") = py::none(),
+        py::arg("monochrome") = py::none(), py::arg("palette") = py::none(),
         R"(Builds text as a closed 3D Solid. Lengths are in em; None keeps the default.
 
 text: lines part at "\n" (or CR, U+2028, U+2029).
@@ -261,6 +265,8 @@ extrusion: front to back, 0.01..10 (0.3); depth is its old name. bevel_size, bev
 quality: curve smoothness 1..10 (5). align: "left", "center" or "right" (left).
 wrap: wrap width at word boundaries, 0..100000 (0: none). line_spacing: a factor of the line height,
 0.1..10 (1). letter_spacing: -1..10 (0). smooth_angle: walls shade smooth below it, 0..180 degrees (35).
+monochrome: colour fonts' glyphs as plain outlines (False: a solid per layer in the font's colours).
+palette: which of a colour font's palettes colours them, 0..65535 (0).
 
 Raises ValueError naming a refused value. Releases the GIL while it builds; threads may call it at once.)");
 

@@ -90,6 +90,10 @@ TextDescription describe(const BuildArguments& a)
         d.setLetterSpacing(*a.letterSpacing);
     if (a.smoothAngle)
         d.setSmoothAngle(*a.smoothAngle);
+    if (a.monochrome)
+        d.setMonochrome(*a.monochrome);
+    if (a.palette)
+        d.setColorPalette(*a.palette);
     return d;
 }
 

@@ -29,6 +29,8 @@ struct BuildArguments {
     std::optional<double> lineSpacing;
     std::optional<double> letterSpacing;
     std::optional<double> smoothAngle;
+    std::optional<bool> monochrome;
+    std::optional<int> palette;
 };
 
 // Throws pybind11::value_error for an alignment other than left, center or right.

@@ -109,6 +109,8 @@ double QuickTextView::letterSpacing() const { return m_core.face().number(Proper
 double QuickTextView::wrapWidth() const { return m_core.face().number(Property::WrapWidth); }
 bool QuickTextView::fit() const { return m_core.face().flag(Property::Fit); }
 int QuickTextView::antialiasing() const { return m_core.face().integer(Property::Antialiasing); }
+bool QuickTextView::monochrome() const { return m_core.face().flag(Property::Monochrome); }
+int QuickTextView::colorPalette() const { return m_core.face().integer(Property::Palette); }
 QColor QuickTextView::sideColor() const { return m_core.face().sideColor(); }
 
 void QuickTextView::setText(const QString& text) { m_core.face().setText(text); }
@@ -137,6 +139,8 @@ void QuickTextView::setLetterSpacing(double em)
 }
 void QuickTextView::setWrapWidth(double em) { m_core.face().write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
 void QuickTextView::setFit(bool fit) { m_core.face().write("fit", Property::Fit, Variant::boolean(fit)); }
+void QuickTextView::setMonochrome(bool on) { m_core.face().write("monochrome", Property::Monochrome, Variant::boolean(on)); }
+void QuickTextView::setColorPalette(int n) { m_core.face().write("colorPalette", Property::Palette, Variant::int32(n)); }
 void QuickTextView::setAntialiasing(int samples)
 {
     m_core.face().write("antialiasing", Property::Antialiasing, Variant::int32(samples));

@@ -69,6 +69,8 @@ class QuickTextView : public QQuickItem {
     Q_PROPERTY(double wrapWidth READ wrapWidth WRITE setWrapWidth NOTIFY wrapWidthChanged)
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(int antialiasing READ antialiasing WRITE setAntialiasing NOTIFY antialiasingChanged)
+    Q_PROPERTY(bool monochrome READ monochrome WRITE setMonochrome NOTIFY monochromeChanged)
+    Q_PROPERTY(int colorPalette READ colorPalette WRITE setColorPalette NOTIFY colorPaletteChanged)
     // Why nothing is drawn (no OpenGL scene graph, no OpenGL 3.3, no font); empty while it draws.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     // Frames drawn so far.
@@ -102,6 +104,8 @@ public:
     double wrapWidth() const;
     bool fit() const;
     int antialiasing() const;
+    bool monochrome() const;
+    int colorPalette() const;
     QString problem() const { return m_problem; }
     int frameCount() const { return static_cast<int>(m_frameCount); }
 
@@ -129,6 +133,8 @@ public:
     void setWrapWidth(double em);
     void setFit(bool fit);
     void setAntialiasing(int samples);
+    void setMonochrome(bool monochrome);
+    void setColorPalette(int palette);
 
     // The index in text of the character drawn at (x, y) (the item's coordinates), with the
     // frame's rotation and perspective; -1 where no letter is.
@@ -168,6 +174,8 @@ Q_SIGNALS:
     void wrapWidthChanged();
     void fitChanged();
     void antialiasingChanged();
+    void monochromeChanged();
+    void colorPaletteChanged();
     void problemChanged();
     void frameDrawn();
 

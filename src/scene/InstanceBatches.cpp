@@ -44,6 +44,7 @@ void InstanceBatches::assign(const TextGeometry& geometry)
             if (added) {
                 Batch batch;
                 batch.mesh = p.mesh;
+                batch.colour = p.colour;
                 meshBounds(p.mesh->mesh, batch.boundsMin, batch.boundsMax);
                 m_batches.push_back(std::move(batch));
             }

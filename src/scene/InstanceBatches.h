@@ -26,6 +26,7 @@ public:
     };
     struct Batch {
         GlyphMeshPtr mesh;
+        PlacementColour colour; // a colour glyph's layer is drawn wholly in its own
         QVector3D boundsMin; // of the mesh at its own origin
         QVector3D boundsMax;
         std::vector<float> offsets; // dx, dy of each placement, in the geometry's order

@@ -35,13 +35,16 @@ public:
     double letterSpacing = viewDefault(Property::LetterSpacing);
     double wrapWidth = viewDefault(Property::WrapWidth);
     double smoothAngle = viewDefault(Property::SmoothAngle);
+    bool monochrome = viewDefault(Property::Monochrome) != 0.0;
+    int palette = static_cast<int>(viewDefault(Property::Palette));
 
     bool operator==(const Data& o) const
     {
         return text == o.text && font == o.font && extrusion == o.extrusion && bevelSize == o.bevelSize &&
                bevelDepth == o.bevelDepth && bevelSegments == o.bevelSegments && quality == o.quality &&
                alignment == o.alignment && lineSpacing == o.lineSpacing && letterSpacing == o.letterSpacing &&
-               wrapWidth == o.wrapWidth && smoothAngle == o.smoothAngle;
+               wrapWidth == o.wrapWidth && smoothAngle == o.smoothAngle && monochrome == o.monochrome &&
+               palette == o.palette;
     }
 };
 
@@ -73,6 +76,10 @@ double TextDescription::wrapWidth() const { return d->wrapWidth; }
 void TextDescription::setWrapWidth(double em) { d->wrapWidth = em; }
 double TextDescription::smoothAngle() const { return d->smoothAngle; }
 void TextDescription::setSmoothAngle(double degrees) { d->smoothAngle = degrees; }
+bool TextDescription::monochrome() const { return d->monochrome; }
+void TextDescription::setMonochrome(bool monochrome) { d->monochrome = monochrome; }
+int TextDescription::colorPalette() const { return d->palette; }
+void TextDescription::setColorPalette(int palette) { d->palette = palette; }
 
 bool TextDescription::operator==(const TextDescription& other) const
 {
@@ -148,6 +155,8 @@ TextShape shapeForDescription(const TextDescription& description)
     shape.lineSpacing = checked(d.lineSpacing(), LineSpacing);
     shape.letterSpacing = checked(d.letterSpacing(), LetterSpacing);
     shape.wrapWidth = checked(d.wrapWidth(), WrapWidth);
+    shape.monochrome = d.monochrome();
+    shape.palette = static_cast<int>(checked(d.colorPalette(), Palette));
     return shape;
 }
 

@@ -12,6 +12,7 @@ public:
     IndexRange faces;
     IndexRange sides;
     std::vector<CharacterMesh> characters;
+    std::vector<ColourRange> colourRanges;
     QVector3D boundsMin{1.0f, 1.0f, 1.0f}; // empty: min > max
     QVector3D boundsMax{0.0f, 0.0f, 0.0f};
 };
@@ -32,6 +33,8 @@ IndexRange TextMeshData::sides() const { return d->sides; }
 void TextMeshData::setSides(IndexRange sides) { d->sides = sides; }
 const std::vector<CharacterMesh>& TextMeshData::characters() const { return d->characters; }
 void TextMeshData::setCharacters(std::vector<CharacterMesh> characters) { d->characters = std::move(characters); }
+const std::vector<ColourRange>& TextMeshData::colourRanges() const { return d->colourRanges; }
+void TextMeshData::setColourRanges(std::vector<ColourRange> ranges) { d->colourRanges = std::move(ranges); }
 QVector3D TextMeshData::boundsMin() const { return d->boundsMin; }
 QVector3D TextMeshData::boundsMax() const { return d->boundsMax; }
 
@@ -49,7 +52,34 @@ bool TextMeshData::operator==(const TextMeshData& other) const
     const Data& b = *other.d;
     return a.faces == b.faces && a.sides == b.sides && a.boundsMin == b.boundsMin && a.boundsMax == b.boundsMax &&
            a.indices == b.indices && a.positions == b.positions && a.normals == b.normals &&
-           a.characters == b.characters;
+           a.characters == b.characters && a.colourRanges == b.colourRanges;
+}
+
+class ColourRange::Data : public QSharedData {
+public:
+    int character = 0;
+    QColor colour;
+    IndexRange faces;
+    IndexRange sides;
+};
+
+static_assert(sizeof(ColourRange) == sizeof(void*), "a range is one pointer, so fields can be added");
+
+MORVEX_SHARED_VALUE_MEMBERS(ColourRange)
+
+int ColourRange::character() const { return d->character; }
+void ColourRange::setCharacter(int character) { d->character = character; }
+QColor ColourRange::colour() const { return d->colour; }
+void ColourRange::setColour(const QColor& colour) { d->colour = colour; }
+IndexRange ColourRange::faces() const { return d->faces; }
+void ColourRange::setFaces(IndexRange faces) { d->faces = faces; }
+IndexRange ColourRange::sides() const { return d->sides; }
+void ColourRange::setSides(IndexRange sides) { d->sides = sides; }
+
+bool ColourRange::operator==(const ColourRange& other) const
+{
+    return d == other.d || (d->character == other.d->character && d->colour == other.d->colour &&
+                            d->faces == other.d->faces && d->sides == other.d->sides);
 }
 
 } // namespace morvex

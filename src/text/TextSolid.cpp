@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 #include <unordered_map>
 
@@ -76,6 +77,18 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
         std::uint32_t vertexBase;
         std::uint32_t placement;
         std::uint32_t first; // index into the placement's indices
+        std::uint32_t colour; // 0: the text's own colours; k: colours[k - 1]
+    };
+    // The colours of the colour glyphs' layers, in order of first use.
+    std::vector<std::uint32_t> colours;
+    const auto colourSlot = [&colours](const GlyphPlacement& p) -> std::uint32_t {
+        if (!p.colour.own)
+            return 0;
+        const auto found = std::find(colours.begin(), colours.end(), p.colour.rgba);
+        if (found != colours.end())
+            return static_cast<std::uint32_t>(found - colours.begin()) + 1;
+        colours.push_back(p.colour.rgba);
+        return static_cast<std::uint32_t>(colours.size());
     };
     std::vector<Triangle> faces;
     std::vector<Triangle> sides;
@@ -103,6 +116,7 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
             whole.add(moved);
         }
         const int fallback = std::clamp(p.firstCharacter, 0, static_cast<int>(characters) - 1);
+        const std::uint32_t colour = colourSlot(p);
         for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             int character = fallback;
             if (p.characters) {
@@ -115,7 +129,7 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
                     character = hit;
             }
             const Triangle t{static_cast<std::uint32_t>(character), vertexBase, static_cast<std::uint32_t>(pi),
-                             static_cast<std::uint32_t>(i)};
+                             static_cast<std::uint32_t>(i), colour};
             if (i < mesh.faceIndexCount) {
                 faces.push_back(t);
                 ++faceCount[character];
@@ -128,9 +142,17 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
     }
 
     // Caps first, then sides, each grouped by character in text order (a counting sort, so
-    // triangles keep their order within a character).
+    // triangles keep their order within a character) and, within a character, the text's own
+    // colours before each colour of its own.
+    if (!colours.empty()) {
+        const auto byColour = [](const Triangle& a, const Triangle& b) { return a.colour < b.colour; };
+        std::stable_sort(faces.begin(), faces.end(), byColour);
+        std::stable_sort(sides.begin(), sides.end(), byColour);
+    }
     std::vector<std::uint32_t> indices((faces.size() + sides.size()) * 3);
     std::vector<PointBounds> boxes(characters);
+    // Per character and colour of its own, where its caps and sides went.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<IndexRange, IndexRange>> coloured;
     auto place = [&](const std::vector<Triangle>& triangles, const std::vector<std::uint32_t>& counts,
                      std::uint32_t start, IndexRange CharacterMesh::*range) {
         std::vector<std::uint32_t> next(characters);
@@ -143,6 +165,13 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
         for (const Triangle& t : triangles) {
             const TextMesh& mesh = geometry.placements[t.placement].mesh->mesh;
             std::uint32_t& to = next[t.character];
+            if (t.colour != 0) {
+                auto& ranges = coloured[{t.character, t.colour}];
+                IndexRange& r = range == &CharacterMesh::faces ? ranges.first : ranges.second;
+                if (r.count == 0)
+                    r.first = to;
+                r.count += 3;
+            }
             PointBounds& box = boxes[t.character];
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t index = t.vertexBase + mesh.indices[t.first + k];
@@ -165,6 +194,21 @@ TextMeshData flattenByCharacter(const TextGeometry& geometry, int characterCount
     out.setFaces({0, faceIndices});
     out.setSides({faceIndices, static_cast<std::uint32_t>(sides.size() * 3)});
     out.setCharacters(std::move(perCharacter));
+    std::vector<ColourRange> colourRanges;
+    colourRanges.reserve(coloured.size());
+    for (const auto& [key, ranges] : coloured) {
+        ColourRange range;
+        range.setCharacter(static_cast<int>(key.first));
+        range.setColour(QColor::fromRgba(colours[key.second - 1]));
+        // A range without triangles starts where its character's others end.
+        const CharacterMesh& character = out.characters()[key.first];
+        range.setFaces(ranges.first.count ? ranges.first
+                                          : IndexRange{character.faces.first + character.faces.count, 0});
+        range.setSides(ranges.second.count ? ranges.second
+                                           : IndexRange{character.sides.first + character.sides.count, 0});
+        colourRanges.push_back(std::move(range));
+    }
+    out.setColourRanges(std::move(colourRanges));
     setBounds(out, whole);
     return out;
 }
@@ -211,6 +255,18 @@ std::vector<TextMeshData> TextSolid::glyphMeshes() const
         if (seen.emplace(p.mesh.get(), meshes.size()).second)
             meshes.push_back(meshData(p.mesh->mesh));
     return meshes;
+}
+
+std::vector<QColor> TextSolid::glyphMeshColours() const
+{
+    std::vector<QColor> colours;
+    if (!d)
+        return colours;
+    std::unordered_map<const GlyphMesh*, std::size_t> seen;
+    for (const GlyphPlacement& p : d->geometry->placements)
+        if (seen.emplace(p.mesh.get(), colours.size()).second)
+            colours.push_back(p.colour.own ? QColor::fromRgba(p.colour.rgba) : QColor());
+    return colours;
 }
 
 std::vector<GlyphInstance> TextSolid::glyphInstances() const

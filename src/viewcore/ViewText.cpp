@@ -28,6 +28,8 @@ TextDescription viewDescription(const TextViewProperties& properties, QString te
     d.setLetterSpacing(properties.number(Property::LetterSpacing));
     d.setWrapWidth(properties.number(Property::WrapWidth));
     d.setSmoothAngle(properties.number(Property::SmoothAngle));
+    d.setMonochrome(properties.flag(Property::Monochrome));
+    d.setColorPalette(properties.integer(Property::Palette));
     return d;
 }
 

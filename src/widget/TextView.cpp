@@ -59,6 +59,8 @@ double TextView::letterSpacing() const { return d->face().number(Property::Lette
 double TextView::wrapWidth() const { return d->face().number(Property::WrapWidth); }
 bool TextView::fit() const { return d->face().flag(Property::Fit); }
 int TextView::antialiasing() const { return d->face().integer(Property::Antialiasing); }
+bool TextView::monochrome() const { return d->face().flag(Property::Monochrome); }
+int TextView::colorPalette() const { return d->face().integer(Property::Palette); }
 QColor TextView::sideColor() const { return d->face().sideColor(); }
 
 void TextView::setText(const QString& text) { d->face().setText(text); }
@@ -86,6 +88,8 @@ void TextView::setLetterSpacing(double em) { d->face().write("letterSpacing", Pr
 void TextView::setWrapWidth(double em) { d->face().write("wrapWidth", Property::WrapWidth, Variant::real(em)); }
 void TextView::setFit(bool fit) { d->face().write("fit", Property::Fit, Variant::boolean(fit)); }
 void TextView::setAntialiasing(int n) { d->face().write("antialiasing", Property::Antialiasing, Variant::int32(n)); }
+void TextView::setMonochrome(bool on) { d->face().write("monochrome", Property::Monochrome, Variant::boolean(on)); }
+void TextView::setColorPalette(int n) { d->face().write("colorPalette", Property::Palette, Variant::int32(n)); }
 
 bool TextView::hasOpenGL() { return d->ensureRenderer(); }
 QString TextView::openGLProblem() const { return d->m_core.openGLProblem(); }

@@ -147,6 +147,8 @@ const std::vector<CliCase>& cliCases()
         {"bevels_eat_the_depth", S{"Hi", "-o", "x.stl", "--depth", "0.1", "--bevel-size", "0.02", "--bevel-depth", "0.05"},
          2, "err", "--bevel-depth", kStart},
         {"bevel_segments_zero", S{"Hi", "-o", "x.stl", "--bevel-segments", "0"}, 2, "err", "--bevel-segments", kStart},
+        {"palette_negative", S{"Hi", "-o", "x.stl", "--palette", "-1"}, 2, "err", "--palette: -1 is out of range 0..65535", kStart},
+        {"palette_not_a_number", S{"Hi", "-o", "x.stl", "--palette", "red"}, 2, "err", "--palette: expected a whole number", kStart},
         {"bad_alignment", S{"Hi", "-o", "x.stl", "--align", "justify"}, 2, "err", "--align: expected left, center or right", kStart},
         {"bad_colour", S{"Hi", "-o", "x.stl", "--color", "blurple"}, 2, "err", "--color: \"blurple\" is not a colour", kStart},
         {"bad_format", S{"Hi", "-o", "x.stl", "--format", "ply"}, 2, "err", "--format: expected stl, obj, glb, gltf or 3mf", kStart},

@@ -3,10 +3,12 @@
 # with one extruder per body, and its G-code is read. The last layer must lie within one layer
 # of the height morvex-text3d reports, every body's extruder must print, and the top layer must
 # be printed by the extruder of the body that ends there (the letters, or their top layers).
-#   prusa-slicer-prints.sh MORVEX_TEXT3D
+# A colour glyph's layers are bodies of their own, each on its extruder.
+#   prusa-slicer-prints.sh MORVEX_TEXT3D [COLOUR_FONTS_DIR]
 set -euo pipefail
 text3d=$1
 logos=$(cd "$(dirname "$0")" && pwd)/logos
+colour_fonts=${2:-}
 command -v prusa-slicer >/dev/null || { echo "prusa-slicer is not installed (scripts/install-deps.sh --test)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -85,4 +87,17 @@ slice cylinder-layers 3 0 "Mug" --cylinder 80 --plate rect --color-layers 2 --la
 slice cylinder-engraved 1 0 "Ada" --cylinder 30 --plate rect --engrave 1
 slice logo-plate 4 1 "Ada" --plate rounded --emboss 1 --logo "$logos/two-colours.svg"
 slice logo-on-cylinder 4 0 "Ada" --cylinder 40 --plate rect --logo "$logos/two-colours.svg"
+if [[ -n $colour_fonts ]]; then
+    # The colour test fonts (tests/support/make-colour-fonts.py) beside the installed ones.
+    cat >fonts.conf <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>$colour_fonts</dir>
+</fontconfig>
+EOF
+    # "A" in the text's colour (T0), then a square (T1) under a diamond (T2); all end on top.
+    FONTCONFIG_FILE=$work/fonts.conf slice colour-glyph 3 2 $'A\ue000' --font "Morvex Colour Layers"
+fi
 exit $failed

@@ -277,7 +277,7 @@ TEST(EditedText, CacheCountsEachMeshOnce)
         auto paragraph = std::make_shared<PlacedParagraph>();
         paragraph->lines.emplace_back();
         for (GlyphMeshPtr& mesh : meshes)
-            paragraph->lines.back().placements.push_back({std::move(mesh), 0.0, 0.0, 0, 1, nullptr});
+            paragraph->lines.back().placements.push_back({std::move(mesh), 0.0, 0.0, 0, 1, nullptr, {}});
         paragraph->placementCount = paragraph->lines.back().placements.size();
         paragraph->noteMeshes();
         return paragraph;

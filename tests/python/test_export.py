@@ -50,6 +50,7 @@ OPTIONS = [
     ({"plate": "rect", "cylinder": 50}, "a.3mf"),
     ({"logo": LOGO}, "a.3mf"),
     ({"plate": "rounded", "logo": LOGO, "logo_height": 8, "logo_color": "red"}, "a.stl"),
+    ({"monochrome": True, "palette": 1}, "a.3mf"),
 ]
 
 # What steers the program rather than a file; export refuses these by name.
@@ -117,8 +118,9 @@ def test_every_option_writes_what_the_command_line_writes(options, name, text3d,
     assert summary["faces"] and summary["bodies"]
 
     # The option changed the file: the same text without it differs (a fallback face that is the
-    # default face, and --force, change nothing but whether the file is written).
-    if name != "exists.stl" and "allow_fallback" not in options:
+    # default face, and --force, change nothing but whether the file is written; the colour-font
+    # options change nothing for a face without colour glyphs, the C++ tests' colour fonts show them).
+    if name != "exists.stl" and "allow_fallback" not in options and not set(options) <= {"monochrome", "palette"}:
         monkeypatch.chdir(plain)
         morvex.export(TEXT, "a.stl" if name == "a.mesh" else name, force=True)
         plain_files = {f: content(plain / f) for f in os.listdir(plain)}

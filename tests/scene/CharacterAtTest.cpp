@@ -68,9 +68,9 @@ GlyphMeshPtr square(float z)
 TEST(NearestPlacementHitTest, TheNearestOfOverlappingPlacementsWins)
 {
     TextGeometry g;
-    g.placements.push_back({square(-2.0f), 0.0, 0.0, 0, 1, nullptr});  // far
-    g.placements.push_back({square(0.0f), 0.5, 0.0, 1, 1, nullptr});   // near, overlapping x 0.5..1
-    g.placements.push_back({square(-1.0f), 3.0, 0.0, 2, 1, nullptr});  // on its own
+    g.placements.push_back({square(-2.0f), 0.0, 0.0, 0, 1, nullptr, {}});  // far
+    g.placements.push_back({square(0.0f), 0.5, 0.0, 1, 1, nullptr, {}});   // near, overlapping x 0.5..1
+    g.placements.push_back({square(-1.0f), 3.0, 0.0, 2, 1, nullptr, {}});  // on its own
     const QMatrix4x4 identity;
     const auto pick = [&](float x, float y) {
         const std::optional<PlacementHit> hit = nearestPlacementHit(g, identity, {{x, y, 5}, {0, 0, -1}, 100});
@@ -95,7 +95,7 @@ TEST(NearestPlacementHitTest, TheNearestOfOverlappingPlacementsWins)
     bare->mesh.boundsMin = bare->mesh.boundsMax = QVector3D();
     bare->mesh.indices.insert(bare->mesh.indices.end(), {0, 1, 99});
     TextGeometry unbounded;
-    unbounded.placements.push_back({bare, 7.0, 0.0, 4, 1, nullptr});
+    unbounded.placements.push_back({bare, 7.0, 0.0, 4, 1, nullptr, {}});
     const std::optional<PlacementHit> found =
         nearestPlacementHit(unbounded, identity, {{7.5f, 0.5f, 5}, {0, 0, -1}, 100});
     ASSERT_TRUE(found);

@@ -40,6 +40,8 @@ TEST(TextValues, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(d.letterSpacing(), 0.0);
     EXPECT_EQ(d.wrapWidth(), 0.0);
     EXPECT_EQ(d.smoothAngle(), 35.0);
+    EXPECT_FALSE(d.monochrome());
+    EXPECT_EQ(d.colorPalette(), 0);
 
     const TextFileOptions o;
     EXPECT_EQ(o.capHeightMm(), 10.0);
@@ -70,6 +72,8 @@ TEST(TextValues, DescriptionCopiesAreIndependentAndCompareFieldByField)
         {"letterSpacing", [](TextDescription& d) { d.setLetterSpacing(0.1); }},
         {"wrapWidth", [](TextDescription& d) { d.setWrapWidth(4); }},
         {"smoothAngle", [](TextDescription& d) { d.setSmoothAngle(10); }},
+        {"monochrome", [](TextDescription& d) { d.setMonochrome(true); }},
+        {"colorPalette", [](TextDescription& d) { d.setColorPalette(2); }},
     };
     for (const auto& [field, change] : changes) {
         SCOPED_TRACE(field);
@@ -159,6 +163,8 @@ TEST(TextValues, RefusedValuesNameFieldAndValue)
         {"letterSpacing", "-2", [](TextDescription& d) { d.setLetterSpacing(-2); }},
         {"wrapWidth", "200000", [](TextDescription& d) { d.setWrapWidth(200000); }},
         {"smoothAngle", "-1", [](TextDescription& d) { d.setSmoothAngle(-1); }},
+        {"colorPalette", "-1", [](TextDescription& d) { d.setColorPalette(-1); }},
+        {"colorPalette", "65536", [](TextDescription& d) { d.setColorPalette(65536); }},
         {"alignment", "0x80", [](TextDescription& d) { d.setAlignment(Qt::AlignVCenter); }},
     };
     for (const Row& row : rows) {

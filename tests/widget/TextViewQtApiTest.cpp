@@ -117,6 +117,8 @@ std::vector<PropertyRow> propertyRows()
         {"wrapWidth", 20.0, Property::WrapWidth, Variant::real(30.0)},
         {"fit", true, Property::Fit, Variant::boolean(false)},
         {"antialiasing", 8, Property::Antialiasing, Variant::int32(2)},
+        {"monochrome", true, Property::Monochrome, Variant::boolean(false)},
+        {"colorPalette", 3, Property::Palette, Variant::int32(1)},
     };
 }
 

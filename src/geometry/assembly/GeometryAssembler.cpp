@@ -9,9 +9,11 @@
 #include "geometry/assembly/PageItem.h"
 #include "geometry/assembly/ThreadTextCaches.h"
 #include "geometry/cache/GlyphMeshCache.h"
+#include "geometry/colour/ColourLayers.h"
 #include "geometry/outline/ContourSet.h"
 #include "geometry/outline/FilledRegion.h"
 #include "geometry/outline/OutlineContact.h"
+#include "geometry/print/OutlineBoolean.h"
 #include "geometry/solid/GlyphSolid.h"
 
 #include <algorithm>
@@ -42,11 +44,27 @@ struct KnownGlyph {
     GlyphMeshPtr mesh;
 };
 
+// The layers of one colour of a colour glyph on the page: a solid of its own, never merged
+// with another glyph.
+struct LayerItem {
+    FilledRegionPtr region;  // each layer cut where the glyph's later layers cover it
+    FaceId faceId = 0;
+    std::uint32_t glyph = 0; // the colour glyph
+    std::shared_ptr<const std::vector<std::uint32_t>> layers;  // by index, in drawing order
+    PlacementColour colour;
+    Point2 offset;           // on the grid
+    int firstCharacter = 0;
+    int characterCount = 0;
+};
+
 }  // namespace
 
-// What a build learns about its glyphs: their fills and meshes.
+// What a build learns about its glyphs: their fills and meshes, and which faces and glyphs
+// have colour layers.
 struct AssemblyMemo {
     std::unordered_map<std::uint64_t, KnownGlyph> known;
+    std::unordered_map<FaceId, bool> colourFaces;
+    std::unordered_map<std::uint64_t, ColourLayersPtr> colourGlyphs;
 };
 
 namespace {
@@ -55,9 +73,10 @@ class GeometryAssembler {
 public:
     GeometryAssembler(const TextShape& shape, const QString& text, const BuildCancel& cancel, GlyphFailures failures,
                       AssemblyMemo& memo)
-        : m_known(memo.known), m_text(text), m_quality(shape.quality),
+        : m_known(memo.known), m_memo(memo), m_text(text), m_quality(shape.quality),
           m_profile(shape.extrusionProfile()), m_cancel(cancel), m_failures(failures),
-          m_underline(shape.font.underline), m_strike(shape.font.strikethrough)
+          m_underline(shape.font.underline), m_strike(shape.font.strikethrough), m_colours(!shape.monochrome),
+          m_palette(shape.palette)
     {
     }
 
@@ -65,6 +84,7 @@ public:
     {
         collectItems(lines, decoration);
         placeGroups();
+        placeLayers();
         return std::move(m_geometry);
     }
 
@@ -104,7 +124,10 @@ private:
         for (const LaidLine& line : lines) {
             checkCancelled();
             for (const GlyphRun& run : line.runs) {
+                const bool colourRun = m_colours && hasColours(run);
                 for (const LaidGlyph& g : run.glyphs) {
+                    if (colourRun && addColourGlyph(run, g, line))
+                        continue;
                     const KnownGlyph* k = made([&] { return &known(run.face, run.faceId, g.glyph); }, g.firstCharacter,
                                                g.characterCount);
                     if (!k || k->region->empty())
@@ -129,6 +152,108 @@ private:
         for (const PageItem& item : m_items) {
             m_bottom = std::min(m_bottom, item.bottom());
             m_top = std::max(m_top, item.top());
+        }
+        for (const LayerItem& item : m_layers) {
+            m_bottom = std::min(m_bottom, item.region->min.y + item.offset.y);
+            m_top = std::max(m_top, item.region->max.y + item.offset.y);
+        }
+    }
+
+    bool hasColours(const GlyphRun& run)
+    {
+        const auto [it, added] = m_memo.colourFaces.try_emplace(run.faceId, false);
+        if (added)
+            it->second = hasColourLayers(run.face, run.faceId);
+        return it->second;
+    }
+
+    // Adds the layers of a colour glyph as items of their own; false for a plain glyph, or one
+    // whose layers cannot be used (drawn as its plain outline).
+    bool addColourGlyph(const GlyphRun& run, const LaidGlyph& g, const LaidLine& line)
+    {
+        const std::uint64_t id = (static_cast<std::uint64_t>(run.faceId) << 32) | g.glyph;
+        auto found = m_memo.colourGlyphs.find(id);
+        if (found == m_memo.colourGlyphs.end())
+            found = m_memo.colourGlyphs.emplace(id, colourLayers(run.face, run.faceId, g.glyph, m_palette)).first;
+        const ColourLayersPtr layers = found->second;
+        if (!layers)
+            return false;
+        const Point2 offset = snapToGrid(Point2{line.x + g.x, line.baseline + g.y});
+        // Layers of one colour are one solid: where they touch they share no wall.
+        std::vector<std::pair<PlacementColour, std::vector<std::uint32_t>>> byColour;
+        for (std::uint32_t i = 0; i < layers->size(); ++i) {
+            const ColourLayer& layer = (*layers)[i];
+            const PlacementColour colour = layer.textColour ? PlacementColour{} : PlacementColour{true, layer.colour};
+            auto group = std::find_if(byColour.begin(), byColour.end(),
+                                      [&](const auto& g) { return g.first == colour; });
+            if (group == byColour.end())
+                byColour.push_back({colour, {i}});
+            else
+                group->second.push_back(i);
+        }
+        for (auto& [colour, members] : byColour) {
+            const FilledRegionPtr region =
+                made([&] { return colourRegion(run, g.glyph, *layers, members); }, g.firstCharacter, g.characterCount);
+            if (!region || region->empty())
+                continue;
+            LayerItem item;
+            item.region = region;
+            item.faceId = run.faceId;
+            item.glyph = g.glyph;
+            item.layers = std::make_shared<const std::vector<std::uint32_t>>(std::move(members));
+            item.colour = colour;
+            item.offset = offset;
+            item.firstCharacter = g.firstCharacter;
+            item.characterCount = g.characterCount;
+            m_layers.push_back(std::move(item));
+        }
+        return true;
+    }
+
+    // Layer `index` of a colour glyph less what its later layers cover, so that no two layers
+    // share volume and the later one shows where they overlap.
+    FilledRegionPtr layerRegion(const GlyphRun& run, std::uint32_t glyph, const ColourLayers& layers,
+                                std::uint32_t index)
+    {
+        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, {index}, m_quality), [&] {
+            const FilledRegion& own = *known(run.face, run.faceId, layers[index].glyph).region;
+            ContourSet above;
+            for (std::size_t k = index + 1; k < layers.size(); ++k)
+                above.append(known(run.face, run.faceId, layers[k].glyph).region->boundary, 0.0, 0.0);
+            if (above.points.empty() || own.empty())
+                return own;
+            return fillRegion(subtractOutline(own.boundary, above), threadTessellator());
+        });
+    }
+
+    // The layers `members` of one colour, each cut by the later ones, as one region.
+    FilledRegionPtr colourRegion(const GlyphRun& run, std::uint32_t glyph, const ColourLayers& layers,
+                                 const std::vector<std::uint32_t>& members)
+    {
+        if (members.size() == 1)
+            return layerRegion(run, glyph, layers, members.front());
+        return m_cache.region(colourLayerRegionKey(run.faceId, glyph, members, m_quality), [&] {
+            ContourSet pieces;
+            for (const std::uint32_t index : members)
+                pieces.append(layerRegion(run, glyph, layers, index)->boundary, 0.0, 0.0);
+            return fillRegion(uniteOutlines(pieces), threadTessellator());
+        });
+    }
+
+    void placeLayers()
+    {
+        for (const LayerItem& item : m_layers) {
+            checkCancelled();
+            const GlyphMeshPtr mesh = made(
+                [&] {
+                    return m_cache.mesh(colourLayerMeshKey(item.faceId, item.glyph, *item.layers, m_quality, m_profile),
+                                        [&] { return GlyphMesh{buildGlyphSolid(*item.region, m_profile)}; });
+                },
+                item.firstCharacter, item.characterCount);
+            if (!mesh || mesh->mesh.empty())
+                continue;
+            addPlacement({mesh, item.offset.x, item.offset.y, item.firstCharacter, item.characterCount, nullptr,
+                          item.colour});
         }
     }
 
@@ -281,14 +406,14 @@ private:
         if (members.size() == 1) {
             const GlyphMeshPtr mesh = made([&] { return singleMesh(anchor); }, first, end - first);
             if (mesh && !mesh->mesh.empty())
-                addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr});
+                addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, nullptr, {}});
             return;
         }
         const std::vector<Point2> at = memberOffsets(members);
         const GlyphMeshPtr mesh = made([&] { return mergedMesh(members, at); }, first, end - first);
         if (!mesh || mesh->mesh.empty())
             return;
-        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, clusterCharacters(members, at)});
+        addPlacement({mesh, anchor.offset.x, anchor.offset.y, first, end - first, clusterCharacters(members, at), {}});
     }
 
     // Where the members of a merge sit, from the first one, on the grid. They are snapped from
@@ -389,6 +514,7 @@ private:
     }
 
     std::unordered_map<std::uint64_t, KnownGlyph>& m_known;
+    AssemblyMemo& m_memo;
     GlyphMeshCache& m_cache = GlyphMeshCache::shared();
     QString m_text;
     int m_quality = 5;
@@ -397,7 +523,10 @@ private:
     GlyphFailures m_failures = GlyphFailures::Throw;
     bool m_underline = false;
     bool m_strike = false;
+    bool m_colours = true;
+    int m_palette = 0;
     std::vector<PageItem> m_items;
+    std::vector<LayerItem> m_layers;
     TextGeometry m_geometry;
     double m_bottom = std::numeric_limits<double>::infinity();
     double m_top = -std::numeric_limits<double>::infinity();

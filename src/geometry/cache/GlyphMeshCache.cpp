@@ -163,6 +163,31 @@ std::string glyphMeshKey(FaceId face, std::uint32_t glyph, int quality, const Ex
     return key;
 }
 
+std::string colourLayerRegionKey(FaceId face, std::uint32_t glyph, const std::vector<std::uint32_t>& layers,
+                                 int quality)
+{
+    std::string key(1, 'l');
+    appendBytes(key, face);
+    appendBytes(key, glyph);
+    appendBytes(key, quality);
+    for (const std::uint32_t layer : layers)
+        appendBytes(key, layer);
+    return key;
+}
+
+std::string colourLayerMeshKey(FaceId face, std::uint32_t glyph, const std::vector<std::uint32_t>& layers,
+                               int quality, const ExtrusionProfile& profile)
+{
+    std::string key(1, 'L');
+    appendBytes(key, face);
+    appendBytes(key, glyph);
+    appendBytes(key, quality);
+    appendProfile(key, profile);
+    for (const std::uint32_t layer : layers)
+        appendBytes(key, layer);
+    return key;
+}
+
 std::string barMeshKey(double width, double thickness, const ExtrusionProfile& profile)
 {
     std::string key(1, 'b');

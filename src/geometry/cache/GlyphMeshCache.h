@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace morvex {
 
@@ -78,6 +79,12 @@ std::size_t byteSizeOf(const FilledRegion& region);
 // in order with their offsets from the first member, on the geometry grid.
 std::string glyphRegionKey(FaceId face, std::uint32_t glyph, int quality);
 std::string glyphMeshKey(FaceId face, std::uint32_t glyph, int quality, const ExtrusionProfile& profile);
+// Layers of a colour glyph (by index, one colour's), each cut where the glyph's later layers
+// cover it, as one region or solid.
+std::string colourLayerRegionKey(FaceId face, std::uint32_t glyph, const std::vector<std::uint32_t>& layers,
+                                 int quality);
+std::string colourLayerMeshKey(FaceId face, std::uint32_t glyph, const std::vector<std::uint32_t>& layers,
+                               int quality, const ExtrusionProfile& profile);
 std::string barMeshKey(double width, double thickness, const ExtrusionProfile& profile);
 
 class ClusterKey {

@@ -20,6 +20,8 @@ struct TextShape {
     double letterSpacing = 0.0;                     // added after each character, in em
     double wrapWidth = 0.0;                         // in em; lines wrap at word boundaries; 0: no wrapping
     ExtrusionProfile profile;                       // bevel and smoothing of the solid
+    bool monochrome = false;                        // colour glyphs as their plain outlines, in the text's colour
+    int palette = 0;                                // a colour font's palette; its first when it has fewer
 
     // The profile that is built: `profile` with the depth of `extrusion`.
     ExtrusionProfile extrusionProfile() const

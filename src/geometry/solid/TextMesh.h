@@ -15,6 +15,15 @@ struct MeshVertex {
     QVector3D normal;
 };
 
+// A run of a mesh's indices drawn wholly, caps and sides, in one colour of its own.
+struct ColourSpan {
+    std::size_t first = 0;   // into TextMesh::indices
+    std::size_t count = 0;
+    std::uint32_t rgba = 0;  // 0xAARRGGBB
+
+    bool operator==(const ColourSpan& o) const { return first == o.first && count == o.count && rgba == o.rgba; }
+};
+
 // Extruded text as one indexed triangle list, in em units (em height 1.0), y up, viewer on +Z.
 struct TextMesh {
     std::vector<MeshVertex> vertices;
@@ -22,10 +31,15 @@ struct TextMesh {
     // indices[0, faceIndexCount) are the front and back caps (the face material); the rest are
     // the sides: walls and bevels (the side material). Caps and sides share no vertex.
     std::size_t faceIndexCount = 0;
+    // The layers of colour glyphs, each colour one run at the end of the indices, after every
+    // triangle of the text's own colours (which faceIndexCount splits). Empty for a text without.
+    std::vector<ColourSpan> colourSpans;
     QVector3D boundsMin;                 // axis-aligned bounds of all vertices
     QVector3D boundsMax;
 
     bool empty() const { return indices.empty(); }
+    // Where the text's own colours end: the first colour span's start, or all the indices.
+    std::size_t ownColourEnd() const { return colourSpans.empty() ? indices.size() : colourSpans.front().first; }
 };
 
 // A box that grows to take in points. It starts empty: min above max, each at the float limit.

@@ -43,6 +43,9 @@ constexpr OptionRow kOptions[] = {
     {"wrap", "LENGTH", "Wrap lines at word boundaries to this width: em, or with a unit (default 0: no wrapping)."},
     {"color", "COLOR", "Face colour, #rrggbb or a colour name, opaque (default #e0e0e0)."},
     {"side-color", "COLOR", "Side colour (default #808080)."},
+    {"monochrome", nullptr, "Colour fonts' glyphs as their plain outlines in the face colour (default: a solid per "
+                            "layer in the font's colours)."},
+    {"palette", "N", "Which of a colour font's palettes colours its glyphs (default 0, the first)."},
     {"format", "stl|obj|glb|gltf|3mf", "File format (default: from the extension of FILE)."},
     {"force", nullptr, "Replace FILE (and its .mtl or .bin) if it exists."},
     {"allow-fallback", nullptr, "Use a stand-in face when the font family is not installed."},
@@ -317,6 +320,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     r.bevelDepth = length(parser, "bevel-depth", LengthUnit::Em, r.bevelDepth);
     r.bevelSegments = integer(parser, "bevel-segments", 1, kMaxBevelSegments, 1);
     r.quality = integer(parser, "quality", 1, 10, 5);
+    r.monochrome = parser.isSet(QStringLiteral("monochrome"));
+    r.palette = integer(parser, "palette", 0, kMaxPaletteIndex, 0);
     r.height = length(parser, "height", LengthUnit::Millimetre, r.height);
     if (r.height.unit == LengthUnit::Em)
         throw UsageError("--height: the capital height sets how large an em is: give it in mm, cm or in, got \"" +

@@ -46,6 +46,8 @@ struct Text3dRequest {
     Length letterSpacing{0.0, LengthUnit::Em, QStringLiteral("0")};
     Length wrap{0.0, LengthUnit::Em, QStringLiteral("0")};
     int quality = 5;
+    bool monochrome = false;         // colour glyphs as their plain outlines
+    int palette = 0;                 // a colour font's palette
     TextAlignment alignment = TextAlignment::Left;
     QColor faceColor{0xe0, 0xe0, 0xe0};
     QColor sideColor{0x80, 0x80, 0x80};

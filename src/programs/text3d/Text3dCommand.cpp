@@ -121,6 +121,8 @@ TextShape shapeFor(const Text3dRequest& request, const LengthsInEm& lengths, con
     shape.lineSpacing = lengths.lineSpacing;
     shape.letterSpacing = lengths.letterSpacing;
     shape.wrapWidth = lengths.wrapWidth;
+    shape.monochrome = request.monochrome;
+    shape.palette = request.palette;
     return shape;
 }
 

@@ -75,6 +75,8 @@ def build_text(
     line_spacing: Optional[float] = None,
     letter_spacing: Optional[float] = None,
     smooth_angle: Optional[float] = None,
+    monochrome: Optional[bool] = None,
+    palette: Optional[int] = None,
 ) -> Solid:
     """Builds text as a closed 3D Solid; lengths in em, None keeps the default. Raises ValueError."""
 
@@ -99,6 +101,8 @@ def export(
     wrap: _Value = ...,
     color: _Value = ...,
     side_color: _Value = ...,
+    monochrome: _Value = ...,
+    palette: _Value = ...,
     format: _Value = ...,
     force: _Value = ...,
     allow_fallback: _Value = ...,
