@@ -11,8 +11,16 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace morvex::gl {
+namespace {
+
+// The share of the frame (numerator, denominator) from which a region is cleared by clearing
+// the whole frame.
+constexpr std::pair<std::int64_t, std::int64_t> kWholeClearShare{1, 4};
+
+} // namespace
 
 TextRenderer::TextRenderer(int wantedSamples)
     : m_context(RenderContext::acquire()), m_wantedSamples(wantedSamples)
@@ -274,10 +282,11 @@ void TextRenderer::drawFrame(const FrameSettings& s, QRect region)
 
     // Every piece of state a frame depends on is set here, each frame: the framebuffer is
     // shared, and its pixels outside the region belong to whichever view drew last. Only the
-    // region the text covered or covers now is cleared, drawn and read back; the rest of the
-    // image stays as the last frame left it.
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(region.x(), region.y(), std::max(region.width(), 0), std::max(region.height(), 0));
+    // region the text covered or covers now is drawn and read back; the rest of the image stays
+    // as the last frame left it. What the buffers hold outside the region is never read, so
+    // when the region is most of the frame the whole of it is cleared: a clear without a
+    // scissor costs the driver a fill of memory, a scissored one a rectangle drawn sample by
+    // sample (the slower of the two by far when multisampled).
     gl.glDisable(GL_STENCIL_TEST);
     gl.glDisable(GL_BLEND);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -289,7 +298,16 @@ void TextRenderer::drawFrame(const FrameSettings& s, QRect region)
     else
         gl.glClearColor(s.backColor.x(), s.backColor.y(), s.backColor.z(), 1.0f);
     gl.glClearDepth(1.0);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto area = [](QSize size) { return std::int64_t{size.width()} * size.height(); };
+    const bool clearWhole = area(region.size()) * kWholeClearShare.second >= area(s.pixelSize) * kWholeClearShare.first;
+    if (clearWhole) {
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(region.x(), region.y(), std::max(region.width(), 0), std::max(region.height(), 0));
+    if (!clearWhole)
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (s.drawPicture && m_picture) {
         gl.glDisable(GL_DEPTH_TEST);
