@@ -127,7 +127,8 @@ View3D {
             widget = std::make_unique<morvex::TextView>();
             widget->resize(313, 265);
             widget->show();
-            QTest::qWaitForWindowExposed(widget.get());
+            if (!QTest::qWaitForWindowExposed(widget.get()))
+                qFatal("the widget was never shown");
             widget->setText(text);
             widget->repaint();
         },

@@ -259,9 +259,10 @@ TEST_P(BothFaces, ATextTheBuilderRefusesDrawsNothingAndTheNextDraws)
     QTest::qWait(300);
     EXPECT_EQ(face->object()->property("text").toString().size(), huge.size());
     EXPECT_LT(countPixels(face->grab(), QRect(0, 0, 313, 265), kBlue, 60), 20);
-    if (QString(GetParam().name) == QLatin1String("item"))
+    if (QString(GetParam().name) == QLatin1String("item")) {
         EXPECT_TRUE(face->object()->property("problem").toString().contains(QStringLiteral("2097152")))
             << face->object()->property("problem").toString().toStdString();
+    }
     const int frames = face->frames();
     face->object()->setProperty("text", QStringLiteral("I"));
     settleAfter(*face, frames);
@@ -340,8 +341,9 @@ TEST_P(BothFaces, OpenGLLostAndBack)
     face->object()->setProperty("text", QStringLiteral("I"));
     QTest::qWait(300);
     EXPECT_LT(countPixels(face->grab(), QRect(120, 60, 73, 145), kBlue, 120), 20);
-    if (QString(GetParam().name) == QLatin1String("item"))
+    if (QString(GetParam().name) == QLatin1String("item")) {
         EXPECT_TRUE(face->object()->property("problem").toString().contains(QStringLiteral("OpenGL")));
+    }
     qunsetenv("MORVEX_NO_OPENGL");
     const int frames = face->frames();
     face->showAgain();
