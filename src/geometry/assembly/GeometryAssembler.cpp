@@ -191,7 +191,9 @@ private:
             else
                 group->second.push_back(i);
         }
-        for (auto& [colour, members] : byColour) {
+        for (const auto& group : byColour) {
+            const PlacementColour& colour = group.first;
+            const auto& members = group.second;
             const FilledRegionPtr region =
                 made([&] { return colourRegion(run, g.glyph, *layers, members); }, g.firstCharacter, g.characterCount);
             if (!region || region->empty())
