@@ -203,13 +203,15 @@ Cost buildAndCheck(const TextShape& shape, Checks checks = Checks::Made)
 // pass. The rates are eight times the optimised build's own: a 1 MB text in 10 s, and about
 // 2 us per vertex of the distinct meshes (at most 0.9 us measured, for merged clusters crossed
 // by bars); the factor covers the sanitizers and the coverage counters. A bevelled vertex costs
-// more: rings offset and stitched, and a letter whose bevel does not fit built again at smaller
+// more: rings offset and stitched, and a solid whose bevel does not fit built again at smaller
 // bevels (about 1.8 us per vertex where bevels fit, 4.9 us where most letters' bevels shrink,
-// 0.06-0.1 em on bold Latin letters).
+// 0.06-0.1 em on bold Latin letters, and 12 us for one solid that an underline and a strike
+// merge from a row of boxes, whose 0.5 em bevel of 8 segments is halved down to a few
+// hundredths: found-crash-c5c397c2, 1.6 s optimised and 6.4 to 7.2 s here).
 constexpr double kBaseCpuSeconds = 0.25;
 constexpr double kCpuSecondsPerUnit = 8.0 * 10.0 / (1 << 20);
 constexpr double kCpuSecondsPerMeshVertex = 8.0 * 2e-6;
-constexpr double kCpuSecondsPerBevelledVertex = 8.0 * 6e-6;
+constexpr double kCpuSecondsPerBevelledVertex = 8.0 * 15e-6;
 
 double budgetOf(const TextShape& shape, const Cost& cost)
 {
