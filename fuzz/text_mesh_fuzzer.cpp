@@ -18,8 +18,6 @@
 #include "TextFuzzInput.h"
 #include "geometry/GeometryError.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/assembly/ParagraphCache.h"
-#include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/layout/ShapeValidation.h"
 
 #include <QGuiApplication>
@@ -251,9 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // installed fonts, which is not the geometry's cost: judge a second build, with Qt's
         // fonts found and every cache of ours emptied. Its result was checked the first time,
         // and checking it again would only spend the input's wall-clock limit.
-        GlyphMeshCache::shared().clear();
-        ParagraphCache::shared().clear();
-        clearThreadTextCaches();
+        clearTextCaches();
         const Cost rebuilt = buildAndCheck(shape, Checks::Skipped);
         // Caches may make a build cheaper, never different.
         if (rebuilt.placements != cost.placements || rebuilt.vertices != cost.vertices ||

@@ -7,8 +7,6 @@
 
 #include "export/TextExport.h"
 #include "geometry/TextGeometryBuilder.h"
-#include "geometry/assembly/ParagraphCache.h"
-#include "geometry/cache/GlyphMeshCache.h"
 
 #include <QTemporaryDir>
 
@@ -80,21 +78,13 @@ void BM_ParagraphBuild(benchmark::State& state)
     }
 }
 
-// Every cache a process starts without: glyph solids, placed paragraphs, this thread's fonts.
-void forgetEverything()
-{
-    morvex::GlyphMeshCache::shared().clear();
-    morvex::ParagraphCache::shared().clear();
-    morvex::clearThreadTextCaches();
-}
-
 // The build as a fresh process does it (morvex-text3d is one), every cache empty.
 void BM_ParagraphBuildCold(benchmark::State& state)
 {
     const morvex::TextShape shape = paragraph();
     for (auto _ : state) {
         state.PauseTiming();
-        forgetEverything();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         const morvex::TextMesh mesh = morvex::buildTextGeometry(shape).flatten();
         benchmark::DoNotOptimize(mesh.indices.size());
@@ -122,7 +112,7 @@ void writeCold(benchmark::State& state, const morvex::TextShape& shape)
     };
     for (auto _ : state) {
         state.PauseTiming();
-        forgetEverything();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         last = std::chrono::steady_clock::now();
         const morvex::TextExportResult result = morvex::exportText(shape, options, path, {}, lap);

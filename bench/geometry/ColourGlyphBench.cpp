@@ -3,8 +3,6 @@
 // building the colour glyph takes at most the sum of building each of its layers' plain glyphs
 // on its own (compare BM_ColourGlyphCold/N with BM_LayersAsPlainGlyphsCold/N).
 
-#include "geometry/assembly/ParagraphCache.h"
-#include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "support/ColourFonts.h"
 
@@ -48,13 +46,6 @@ morvex::TextShape shapeOf(const QString& text)
     return shape;
 }
 
-void emptyCaches()
-{
-    morvex::GlyphMeshCache::shared().clear();
-    morvex::ParagraphCache::shared().clear();
-    morvex::clearThreadTextCaches();
-}
-
 void BM_ColourGlyphCold(benchmark::State& state)
 {
     const ColourGlyph& glyph = kGlyphs[state.range(0)];
@@ -62,7 +53,7 @@ void BM_ColourGlyphCold(benchmark::State& state)
     morvex::TextGeometry geometry;
     for (auto _ : state) {
         state.PauseTiming();
-        emptyCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -85,7 +76,7 @@ void BM_LayersAsPlainGlyphsCold(benchmark::State& state)
         triangles = 0;
         for (const morvex::TextShape& shape : shapes) {
             state.PauseTiming();
-            emptyCaches();
+            morvex::clearTextCaches();
             state.ResumeTiming();
             const morvex::TextGeometry geometry = morvex::buildTextGeometry(shape);
             triangles += geometry.triangleCount();

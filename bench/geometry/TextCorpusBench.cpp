@@ -3,13 +3,12 @@
 // the view would pay it. Inputs come from fuzz/text-corpus/ unless a directory is given with
 // --corpus=DIR.
 
-#include "geometry/assembly/ParagraphCache.h"
-#include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/GeometryError.h"
 #include "TextFuzzInput.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "support/Benchmarks.h"
 #include "support/QtTests.h"
+#include "support/TestPaths.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -32,9 +31,7 @@ void buildCold(benchmark::State& state, const QByteArray& input)
     for (auto _ : state) {
         state.PauseTiming();
         geometry = {};
-        morvex::GlyphMeshCache::shared().clear();
-        morvex::ParagraphCache::shared().clear();
-        morvex::clearThreadTextCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         try {
             geometry = morvex::buildTextGeometry(shape);
@@ -53,7 +50,7 @@ void buildCold(benchmark::State& state, const QByteArray& input)
 int main(int argc, char** argv)
 {
     morvex::test::preferOffscreenPlatform();
-    QString corpus = QStringLiteral(MORVEX_TEXT_CORPUS_DIR);
+    QString corpus = morvex::test::sourcePath(QStringLiteral("fuzz/text-corpus"));
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--corpus=", 9) == 0)

@@ -2,8 +2,6 @@
 // one-character edit, a letter under 2,000 combining marks, 4,096 different ideographs, and a
 // 1 MB text.
 
-#include "geometry/assembly/ParagraphCache.h"
-#include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/TextLayouter.h"
 #include "support/LongTexts.h"
@@ -26,13 +24,6 @@ morvex::TextShape shapeOf(const QString& text)
     return shape;
 }
 
-void emptyCaches()
-{
-    morvex::GlyphMeshCache::shared().clear();
-    morvex::ParagraphCache::shared().clear();
-    morvex::clearThreadTextCaches();
-}
-
 void report(benchmark::State& state, const morvex::TextGeometry& geometry)
 {
     state.counters["placements"] = static_cast<double>(geometry.placements.size());
@@ -47,7 +38,7 @@ void BM_SetTextCold(benchmark::State& state)
     morvex::TextGeometry geometry;
     for (auto _ : state) {
         state.PauseTiming();
-        emptyCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -107,7 +98,7 @@ void BM_StackedMarks(benchmark::State& state)
     morvex::TextGeometry geometry;
     for (auto _ : state) {
         state.PauseTiming();
-        emptyCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -125,7 +116,7 @@ void BM_UnderlinedLongLine(benchmark::State& state)
     morvex::TextGeometry geometry;
     for (auto _ : state) {
         state.PauseTiming();
-        emptyCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -153,7 +144,7 @@ void BM_DistinctIdeographs(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         geometry = {};
-        emptyCaches();
+        morvex::clearTextCaches();
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);
         benchmark::DoNotOptimize(geometry.placements.data());
@@ -173,7 +164,7 @@ void BM_OneMegabyteText(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         geometry = {};
-        emptyCaches();
+        morvex::clearTextCaches();
         before = morvex::test::megabytes(morvex::test::residentBytes());
         state.ResumeTiming();
         geometry = morvex::buildTextGeometry(shape);

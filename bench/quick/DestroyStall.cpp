@@ -6,6 +6,7 @@
 //   scripts/with-display.sh build/bench/quick/morvex-bench-quick-destroy [N]
 
 #include "support/LongTexts.h"
+#include "support/TestPaths.h"
 
 #include <morvex/TextView.h>
 
@@ -59,7 +60,7 @@ Stall measure(const std::function<void()>& start, const std::function<void()>& d
 std::unique_ptr<QQuickView> showQml(const QByteArray& qml, const QString& text)
 {
     auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral(MORVEX_QML_IMPORT_DIR));
+    view->engine()->addImportPath(morvex::test::qmlImportDir());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlComponent component(view->engine());
     component.setData(qml, QUrl());

@@ -7,6 +7,7 @@
 //   scripts/with-display.sh build/bench/quick/morvex-bench-quick-stall 10000 100000
 
 #include "support/LongTexts.h"
+#include "support/TestPaths.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral(MORVEX_QML_IMPORT_DIR));
+    view.engine()->addImportPath(morvex::test::qmlImportDir());
     QQmlComponent component(view.engine());
     component.setData(R"(import QtQuick
 import QtQuick3D

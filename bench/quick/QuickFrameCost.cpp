@@ -6,6 +6,8 @@
 // warm-up; the figure is the process's CPU time (every thread) per frame.
 // Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES]
 
+#include "support/TestPaths.h"
+
 #include <morvex/TextView.h>
 
 #include <QApplication>
@@ -61,7 +63,7 @@ void quickFrame(QQuickView& view, const std::function<void()>& set)
 std::unique_ptr<QQuickView> showQml(const QByteArray& qml, QSize size)
 {
     auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral(MORVEX_QML_IMPORT_DIR));
+    view->engine()->addImportPath(morvex::test::qmlImportDir());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlComponent component(view->engine());
     component.setData(qml, QUrl());

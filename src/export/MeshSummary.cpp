@@ -219,13 +219,7 @@ MeshSummary summarizeMesh(const TextMesh& mesh, const PositionWeld& weld, std::v
                             mesh.indices.begin() + static_cast<std::ptrdiff_t>(to));
         std::vector<std::size_t> partFaulty;
         const MeshSummary s = summarizeSolid(part, weld, faulty ? &partFaulty : nullptr);
-        total.triangles += s.triangles;
-        total.openEdges += s.openEdges;
-        total.overusedEdges += s.overusedEdges;
-        total.misorientedEdges += s.misorientedEdges;
-        total.degenerateTriangles += s.degenerateTriangles;
-        total.zeroAreaTriangles += s.zeroAreaTriangles;
-        total.volume += s.volume;
+        total.addCounts(s);
         if (faulty)
             for (const std::size_t t : partFaulty)
                 faulty->push_back(t + from / 3);

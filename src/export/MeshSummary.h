@@ -21,6 +21,19 @@ struct MeshSummary {
     std::size_t zeroAreaTriangles = 0;   // triangles with three distinct corners on one line
     double volume = 0.0;                 // signed: positive when the winding faces outward
 
+    // Adds another solid's counts and volume, as for bodies checked one by one and reported
+    // as one; the size stays this one's, since only the union of both bounds gives it.
+    void addCounts(const MeshSummary& other)
+    {
+        triangles += other.triangles;
+        openEdges += other.openEdges;
+        overusedEdges += other.overusedEdges;
+        misorientedEdges += other.misorientedEdges;
+        degenerateTriangles += other.degenerateTriangles;
+        zeroAreaTriangles += other.zeroAreaTriangles;
+        volume += other.volume;
+    }
+
     // Every edge is shared by exactly two triangles.
     bool closed() const { return triangles > 0 && openEdges == 0 && overusedEdges == 0; }
     // Closed, consistently wound, without collapsed triangles, enclosing positive volume.

@@ -60,13 +60,7 @@ MeshSummary combined(const std::vector<PrintBody>& bodies)
     MeshSummary total;
     PointBounds box;
     for (const PrintBody& body : bodies) {
-        const MeshSummary s = summarizeMesh(body.mesh);
-        total.triangles += s.triangles;
-        total.openEdges += s.openEdges;
-        total.overusedEdges += s.overusedEdges;
-        total.misorientedEdges += s.misorientedEdges;
-        total.degenerateTriangles += s.degenerateTriangles;
-        total.volume += s.volume;
+        total.addCounts(summarizeMesh(body.mesh));
         for (const MeshVertex& v : body.mesh.vertices)
             box.add(v.position);
     }

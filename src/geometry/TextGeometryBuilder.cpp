@@ -4,6 +4,7 @@
 #include "geometry/assembly/GeometryAssembler.h"
 #include "geometry/assembly/ParagraphCache.h"
 #include "geometry/assembly/ThreadTextCaches.h"
+#include "geometry/cache/GlyphMeshCache.h"
 #include "geometry/layout/FontResolver.h"
 
 #include <algorithm>
@@ -254,6 +255,13 @@ TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, con
                             "\" is not valid");
     registerThreadCleanup();
     return buildWith(shape, LayoutFaces{face, std::nullopt}, cancel, failures);
+}
+
+void clearTextCaches()
+{
+    GlyphMeshCache::shared().clear();
+    ParagraphCache::shared().clear();
+    clearThreadTextCaches();
 }
 
 }  // namespace morvex

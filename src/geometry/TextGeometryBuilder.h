@@ -47,4 +47,9 @@ TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, con
 // QThread that built geometry finishes and when the application is torn down.
 void clearThreadTextCaches();
 
+// Empties every cache a build draws on: the shared glyph solids and placed paragraphs, and this
+// thread's caches. The next build starts as a new process's first one does, with Qt's fonts
+// found: what cold benchmarks and tests of caching measure.
+void clearTextCaches();
+
 }  // namespace morvex

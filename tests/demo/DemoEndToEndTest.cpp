@@ -2,6 +2,7 @@
 // through xdotool, real pixels from the program's window.
 
 #include "resources/SkyPicture.h"
+#include "support/TestPaths.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -84,7 +85,7 @@ class DemoProgram {
 public:
     DemoProgram()
     {
-        m_process.setProgram(QStringLiteral(MORVEX_DEMO_PATH));
+        m_process.setProgram(morvex::test::demoProgram());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
     }

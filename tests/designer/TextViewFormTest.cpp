@@ -2,6 +2,7 @@
 // compiled by uic into this program. Both give a view with the properties the file sets.
 
 #include "ui_TextViewForm.h"
+#include "support/TestPaths.h"
 
 #include <morvex/TextView.h>
 
@@ -36,10 +37,10 @@ TEST(DesignerPlugin, QUiLoaderMakesTheViewWithTheFilesProperties)
 {
     QUiLoader loader;
     loader.clearPluginPaths();
-    loader.addPluginPath(QStringLiteral(MORVEX_DESIGNER_PLUGIN_DIR));
+    loader.addPluginPath(morvex::test::designerPluginDir());
     EXPECT_TRUE(loader.availableWidgets().contains(QStringLiteral("morvex::TextView")))
         << loader.availableWidgets().join(QLatin1Char(' ')).toStdString();
-    QFile file(QStringLiteral(MORVEX_DESIGNER_TEST_DIR "/TextViewForm.ui"));
+    QFile file(morvex::test::sourcePath(QStringLiteral("tests/designer/TextViewForm.ui")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::unique_ptr<QWidget> form(loader.load(&file));
     ASSERT_TRUE(form) << loader.errorString().toStdString();

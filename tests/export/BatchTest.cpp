@@ -2,6 +2,7 @@
 // bad lines reported by number while the others are written.
 
 #include "ExportTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ BatchRunResult runBatch(const QString& dir, const QByteArray& batch, const QStri
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MORVEX_TEXT3D_PATH), QStringList{QStringLiteral("--batch"), QStringLiteral("names.txt")} + more);
+    process.start(test::text3dProgram(), QStringList{QStringLiteral("--batch"), QStringLiteral("names.txt")} + more);
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),

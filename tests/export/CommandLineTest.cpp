@@ -1,6 +1,7 @@
 // morvex-text3d run as a program: arguments against exit code, message and files left behind.
 
 #include "ExportTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <morvex/MorvexVersion.h>
 
@@ -46,7 +47,7 @@ ProgramRun runText3d(const QStringList& arguments, const QString& workingDir, co
     QProcess process;
     process.setWorkingDirectory(workingDir);
     process.setProcessEnvironment(programEnvironment(platform, environment));
-    process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
+    process.start(test::text3dProgram(), arguments);
     if (!process.waitForStarted(10000))
         return {};
     process.write(input);
@@ -379,7 +380,7 @@ TEST(CommandLineOutput, InterruptedExportLeavesNothing)
             for (const int s : {SIGINT, SIGTERM, SIGHUP})
                 ::signal(s, SIG_DFL);
         });
-        process.start(QStringLiteral(MORVEX_TEXT3D_PATH),
+        process.start(test::text3dProgram(),
                       {QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("big.obj"), QStringLiteral("--height"),
                        QStringLiteral("2")});
         ASSERT_TRUE(process.waitForStarted(10000));

@@ -3,6 +3,7 @@
 #include "ExportTestSupport.h"
 
 #include "export/MeshWriter.h"
+#include "support/TestPaths.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -41,7 +42,7 @@ TEST_P(GltfValidatorTest, NoErrors)
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
         GTEST_SKIP() << "node is not installed: the glTF validator cannot run (scripts/install-deps.sh installs nodejs)";
-    const QString module = QStringLiteral(MORVEX_GLTF_VALIDATOR_DIR);
+    const QString module = test::testToolsDir() + QStringLiteral("/node_modules/gltf-validator");
     ASSERT_TRUE(QFileInfo::exists(module + QStringLiteral("/package.json")))
         << "gltf-validator is not installed in " << module.toStdString()
         << "; run scripts/install-test-tools.sh " << QFileInfo(module).path().toStdString() << "/..";
@@ -57,7 +58,7 @@ TEST_P(GltfValidatorTest, NoErrors)
     writeMesh(test::sampleTextMesh(QString::fromUtf8(c.text)), options, path);
 
     QProcess validator;
-    validator.start(node, {QStringLiteral(MORVEX_GLTF_VALIDATE_SCRIPT), module, path});
+    validator.start(node, {test::sourcePath(QStringLiteral("tests/export/validate-gltf.cjs")), module, path});
     ASSERT_TRUE(validator.waitForFinished(60000)) << "validator did not finish";
     const QByteArray output = validator.readAllStandardOutput();
     const QByteArray errors = validator.readAllStandardError();

@@ -10,6 +10,7 @@
 #include "export/LogoDrawing.h"
 #include "export/MeshSummary.h"
 #include "export/TextExport.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(MORVEX_LOGO_DIR "/") + QString::fromLatin1(name);
+    return test::sourcePath(QStringLiteral("tests/export/logos/") + QString::fromLatin1(name));
 }
 
 TEST(LogoDrawing, FilesThatAreNoDrawingToPrintAreRefusedWithTheReason)

@@ -8,6 +8,7 @@
 
 #include "export/LogoDrawing.h"
 #include "export/TextExport.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,10 +46,10 @@ ProgramResult runProgram(const QString& dir, const QStringList& arguments, const
     process.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("T"), QStringLiteral(MORVEX_TEXT3D_PATH));
+    env.insert(QStringLiteral("T"), test::text3dProgram());
     process.setProcessEnvironment(env);
     if (shellPrefix.isEmpty())
-        process.start(QStringLiteral(MORVEX_TEXT3D_PATH), arguments);
+        process.start(test::text3dProgram(), arguments);
     else
         process.start(QStringLiteral("/bin/bash"),
                       QStringList{QStringLiteral("-c"), shellPrefix + QStringLiteral(" \"$@\""), QStringLiteral("sh")} +
@@ -131,10 +132,10 @@ std::vector<RequestCase> requestCases()
         {"cylinder_engraved_without_a_tube", S{"--cylinder", "30", "--engrave", "1"}, 2, "--engrave"},
         {"cylinder_tube", S{"--cylinder", "30", "--plate", "rect"}, 0, "30.0 x 34.1 x "},
         // A logo file that is no drawing to print fails, writing nothing; logo options need a logo.
-        {"logo_with_a_script", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/script.svg")}, 1, "holds a <script>"},
+        {"logo_with_a_script", S{"--logo", test::sourcePath(QStringLiteral("tests/export/logos/script.svg"))}, 1, "holds a <script>"},
         {"logo_height_alone", S{"--logo-height", "5"}, 2, "--logo-height shapes a logo: give --logo too"},
-        {"logo_on_an_arc", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--arc", "40"}, 2, "leave out --arc"},
-        {"logo_colour_translucent", S{"--logo", QStringLiteral(MORVEX_LOGO_DIR "/bowtie.svg"), "--logo-color", "#80ff0000"}, 2,
+        {"logo_on_an_arc", S{"--logo", test::sourcePath(QStringLiteral("tests/export/logos/bowtie.svg")), "--arc", "40"}, 2, "leave out --arc"},
+        {"logo_colour_translucent", S{"--logo", test::sourcePath(QStringLiteral("tests/export/logos/bowtie.svg")), "--logo-color", "#80ff0000"}, 2,
          "--logo-color: \"#80ff0000\" is not an opaque colour"},
         // A family named after its style says the style once.
         {"hairline_family_named_once", S{"--font", "Lato Hairline"}, 0, "; face: Lato Hairline\n", "Hairline Hairline"},
@@ -227,7 +228,7 @@ TEST(PrintRequests, AnInterruptedBatchLeavesNoLockBehind)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
-        process.start(QStringLiteral(MORVEX_TEXT3D_PATH),
+        process.start(test::text3dProgram(),
                       {QStringLiteral("--batch"), QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("{n}.stl"),
                        QStringLiteral("--plate"), QStringLiteral("rect"), QStringLiteral("--jobs"), QStringLiteral("2")});
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -405,7 +406,7 @@ TEST(PrintRequests, AHoleAndALogoStandBeforeARightToLeftText)
         options.print.plate = PlateShape::Rectangle;
         options.print.marginMm = margin;
         options.print.holeMm = diameter;
-        options.print.logo = LogoDrawing::read(QStringLiteral(MORVEX_LOGO_DIR "/ring-evenodd.svg"));
+        options.print.logo = LogoDrawing::read(test::sourcePath(QStringLiteral("tests/export/logos/ring-evenodd.svg")));
         TextShape shape;
         shape.text = rightToLeft ? QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") : QStringLiteral("Hello");
         shape.font.family = QStringLiteral("DejaVu Sans");

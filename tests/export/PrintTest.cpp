@@ -8,6 +8,7 @@
 
 #include "export/ExportError.h"
 #include "export/TextExport.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -767,7 +768,7 @@ TEST(PrintCommandLine, RefusedValuesExitWithAUsageError)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MORVEX_TEXT3D_PATH),
+        process.start(test::text3dProgram(),
                       QStringList{QStringLiteral("Tag"), QStringLiteral("-o"), QStringLiteral("tag.stl")} + c.arguments);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), c.exitCode);

@@ -3,6 +3,7 @@
 
 #include "MeshChecks.h"
 #include "support/ColourFonts.h"
+#include "support/GeometryMessages.h"
 
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/solid/TextMesh.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,32 +56,6 @@ std::map<std::uint32_t, double> capAreaByColour(const TextGeometry& geometry, in
         areas[p->colour.own ? p->colour.rgba : 0u] += frontCapArea(p->mesh->mesh);
     return areas;
 }
-
-// Messages of the geometry category, captured while a test runs.
-class GeometryMessages {
-public:
-    GeometryMessages() { s_previous = qInstallMessageHandler(&GeometryMessages::handle); }
-    ~GeometryMessages() { qInstallMessageHandler(s_previous); }
-
-    static std::vector<std::string> taken()
-    {
-        const std::lock_guard lock(s_mutex);
-        return std::exchange(s_messages, {});
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && std::string(context.category) == "morvex.geometry") {
-            const std::lock_guard lock(s_mutex);
-            s_messages.push_back(message.toStdString());
-        }
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_messages;
-};
 
 struct LayerFontCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include "TextFuzzInput.h"
 #include "geometry/TextGeometryBuilder.h"
 #include "geometry/layout/ShapeValidation.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ namespace {
 std::vector<std::string> corpusInputs()
 {
     std::vector<std::string> names;
-    const QDir dir(QStringLiteral(MORVEX_TEXT_CORPUS_DIR));
+    const QDir dir(test::sourcePath(QStringLiteral("fuzz/text-corpus")));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
         names.push_back(name.toStdString());
     return names;
@@ -35,7 +36,7 @@ class TextCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TextCorpus, BuildsSoundGeometry)
 {
-    QFile file(QDir(QStringLiteral(MORVEX_TEXT_CORPUS_DIR)).filePath(QString::fromStdString(GetParam())));
+    QFile file(QDir(test::sourcePath(QStringLiteral("fuzz/text-corpus"))).filePath(QString::fromStdString(GetParam())));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.errorString().toStdString();
     const QByteArray input = file.readAll();
     const TextShape shape =

@@ -1,6 +1,7 @@
 #include "model/Errors.h"
 #include "model/SavedState.h"
 #include "SeedCorpus.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ bool reads(const std::vector<std::uint8_t>& bytes)
 // after changing the record layout), and the well-formed ones read.
 TEST(SeedCorpus, CommittedFilesMatchTheBuilderAndReadAsExpected)
 {
-    const std::filesystem::path dir = MORVEX_SEED_CORPUS_DIR;
+    const std::filesystem::path dir = morvex::test::sourcePath(QStringLiteral("fuzz/corpus")).toStdString();
     for (const auto& seed : test::seedCorpus()) {
         SCOPED_TRACE(seed.name);
         std::ifstream in(dir / seed.name, std::ios::binary);

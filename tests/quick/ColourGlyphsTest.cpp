@@ -2,38 +2,15 @@
 
 #include "QuickTestSupport.h"
 #include "support/ColourFonts.h"
+#include "support/PaletteHues.h"
 
 #include <QFont>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace morvex::test {
 namespace {
-
-struct Hues {
-    int red = 0;
-    int blue = 0;
-    int green = 0;
-    int yellow = 0;
-};
-
-Hues huesOf(const QImage& image)
-{
-    Hues h;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-            h.red += r > g + 60 && r > b + 60;
-            h.blue += b > r + 60 && b > g + 60;
-            h.green += g > r + 40 && g > b + 40;
-            h.yellow += r > b + 60 && g > b + 60 && std::abs(r - g) < 40;
-        }
-    return h;
-}
 
 TEST(TextView3DColourGlyphs, LayersShowInThePalettesColours)
 {
@@ -51,13 +28,13 @@ TEST(TextView3DColourGlyphs, LayersShowInThePalettesColours)
     };
     QImage image = grab();
     image.save(QStringLiteral("quick-colour-glyph.png"));
-    const Hues first = huesOf(image);
+    const PaletteHues first = paletteHuesOf(image);
     EXPECT_GT(first.red, 300);
     EXPECT_GT(first.blue, 300);
 
     item->setProperty("colorPalette", 1);
     image = grab();
-    const Hues second = huesOf(image);
+    const PaletteHues second = paletteHuesOf(image);
     EXPECT_GT(second.green, 300);
     EXPECT_GT(second.yellow, 300);
     EXPECT_EQ(second.red + second.blue, 0);

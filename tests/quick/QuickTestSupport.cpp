@@ -1,4 +1,5 @@
 #include "QuickTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 void addModuleImportPath(QQmlEngine& engine)
 {
-    engine.addImportPath(QStringLiteral(MORVEX_QML_IMPORT_DIR));
+    engine.addImportPath(test::qmlImportDir());
 }
 
 std::unique_ptr<QObject> createQml(QQmlEngine& engine, const QByteArray& qml)
@@ -43,7 +44,7 @@ std::unique_ptr<QQuickView> showScene(const char* file)
 {
     auto view = std::make_unique<QQuickView>();
     addModuleImportPath(*view->engine());
-    view->setSource(QUrl::fromLocalFile(QStringLiteral(MORVEX_QUICK_TEST_DIR "/") + QString::fromUtf8(file)));
+    view->setSource(QUrl::fromLocalFile(test::sourcePath(QStringLiteral("tests/quick/") + QString::fromUtf8(file))));
     EXPECT_EQ(view->status(), QQuickView::Ready) << [&] {
         QStringList errors;
         for (const QQmlError& e : view->errors())

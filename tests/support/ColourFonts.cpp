@@ -1,4 +1,5 @@
 #include "support/ColourFonts.h"
+#include "support/TestPaths.h"
 
 #include <QFontDatabase>
 
@@ -43,7 +44,7 @@ const FontFile& entry(ColourFont font)
 
 QString colourFontPath(ColourFont font)
 {
-    return QStringLiteral(MORVEX_COLOUR_FONTS_DIR "/") + QString::fromLatin1(entry(font).file);
+    return colourFontsDir() + u'/' + QString::fromLatin1(entry(font).file);
 }
 
 QString colourFontFamily(ColourFont font)

@@ -6,38 +6,17 @@
 
 #include "support/ColourFonts.h"
 #include "support/DesignView.h"
+#include "support/PaletteHues.h"
 #include "support/ViewPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace morvex {
 namespace {
 
 const QRgb kSilver = qRgb(192, 192, 192);
-
-// Pixels of a hue: one channel (or two, for yellow) well above the others.
-struct Hues {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    int yellow = 0;
-};
-
-Hues huesOf(const test::Coverage& c)
-{
-    Hues h;
-    for (const QRgb p : c.colors) {
-        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-        h.red += r > g + 60 && r > b + 60;
-        h.green += g > r + 40 && g > b + 40;
-        h.blue += b > r + 60 && b > g + 60;
-        h.yellow += r > b + 60 && g > b + 60 && std::abs(r - g) < 40;
-    }
-    return h;
-}
 
 class TextViewColourGlyphs : public testing::Test {
 protected:
@@ -52,13 +31,13 @@ protected:
     }
 
     // The hues of the covered pixels; at least `covered` pixels must show the glyph.
-    Hues hues(const QString& name, int covered)
+    test::PaletteHues hues(const QString& name, int covered)
     {
         const QImage image = m_view.renderedImage();
         test::saveFrame(image, name);
         const test::Coverage c = test::coverage(image, kSilver);
         EXPECT_GT(c.count, covered) << name.toStdString();
-        return huesOf(c);
+        return test::paletteHuesOf(c.colors);
     }
 
     TextView m_view;
@@ -66,13 +45,13 @@ protected:
 
 TEST_F(TextViewColourGlyphs, LayersShowInThePalettesColoursOrTheTextsWhenMonochrome)
 {
-    const Hues colour = hues(QStringLiteral("colour-glyph"), 1000);
+    const test::PaletteHues colour = hues(QStringLiteral("colour-glyph"), 1000);
     EXPECT_GT(colour.red, 300) << "the square's layer";
     EXPECT_GT(colour.blue, 300) << "the diamond's layer";
 
     m_view.setColorPalette(1);
     EXPECT_EQ(m_view.colorPalette(), 1);
-    const Hues second = hues(QStringLiteral("colour-glyph-palette-1"), 1000);
+    const test::PaletteHues second = hues(QStringLiteral("colour-glyph-palette-1"), 1000);
     EXPECT_GT(second.green, 300);
     EXPECT_GT(second.yellow, 300);
     EXPECT_EQ(second.red + second.blue, 0);
@@ -80,7 +59,7 @@ TEST_F(TextViewColourGlyphs, LayersShowInThePalettesColoursOrTheTextsWhenMonochr
     m_view.setMonochrome(true);
     EXPECT_TRUE(m_view.monochrome());
     // The base glyph's own outline, a narrow bar.
-    const Hues plain = hues(QStringLiteral("colour-glyph-monochrome"), 200);
+    const test::PaletteHues plain = hues(QStringLiteral("colour-glyph-monochrome"), 200);
     EXPECT_EQ(plain.red + plain.blue + plain.green + plain.yellow, 0) << "all in the text's grey";
 }
 
