@@ -1,6 +1,7 @@
 // Colour glyphs built as one solid per layer, in the palette's colours, from fonts made with
 // fontTools when the tests are built (support/make-colour-fonts.py).
 
+#include "GeometryMessages.h"
 #include "MeshChecks.h"
 #include "support/ColourFonts.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,32 +56,6 @@ std::map<std::uint32_t, double> capAreaByColour(const TextGeometry& geometry, in
         areas[p->colour.own ? p->colour.rgba : 0u] += frontCapArea(p->mesh->mesh);
     return areas;
 }
-
-// Messages of the geometry category, captured while a test runs.
-class GeometryMessages {
-public:
-    GeometryMessages() { s_previous = qInstallMessageHandler(&GeometryMessages::handle); }
-    ~GeometryMessages() { qInstallMessageHandler(s_previous); }
-
-    static std::vector<std::string> taken()
-    {
-        const std::lock_guard lock(s_mutex);
-        return std::exchange(s_messages, {});
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && std::string(context.category) == "morvex.geometry") {
-            const std::lock_guard lock(s_mutex);
-            s_messages.push_back(message.toStdString());
-        }
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_messages;
-};
 
 struct LayerFontCase {
     const char* name;
@@ -197,22 +171,6 @@ TEST(ColourGlyphs, LayersComeFromTheGlyphMeshCache)
     EXPECT_EQ(first.placements[0].mesh, first.placements[2].mesh);
     EXPECT_EQ(first.placements[0].mesh, again.placements[0].mesh);
     EXPECT_NE(first.placements[0].mesh, first.placements[1].mesh);
-}
-
-// A colour font of bitmaps alone has nothing to build a solid from: one warning names it and
-// says why, and its characters are left out.
-TEST(ColourGlyphs, BitmapOnlyColourFontIsNamedOnce)
-{
-    const GeometryMessages messages;
-    const TextShape shape = colourShape(ColourFont::Bitmap, QStringLiteral("AA") + kOverlapGlyph);
-    const TextGeometry geometry = buildTextGeometry(shape);
-    EXPECT_TRUE(geometry.placements.empty());
-    const std::vector<std::string> warned = messages.taken();
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_NE(warned.front().find("Morvex Bitmap Colour"), std::string::npos) << warned.front();
-    EXPECT_NE(warned.front().find("sbix"), std::string::npos) << warned.front();
-    buildTextGeometry(shape);
-    EXPECT_TRUE(messages.taken().empty()) << "once per font";
 }
 
 struct HostileCase {

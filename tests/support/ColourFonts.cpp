@@ -29,6 +29,7 @@ constexpr FontFile kFonts[] = {
     {ColourFont::HostileMany, "hostile-many.ttf", "Morvex Hostile Many"},
     {ColourFont::HostileCount, "hostile-count.ttf", "Morvex Hostile Count"},
     {ColourFont::Bitmap, "bitmap.ttf", "Morvex Bitmap Colour"},
+    {ColourFont::OutlinePartner, "outline-partner.ttf", "Morvex Outline Partner"},
 };
 
 const FontFile& entry(ColourFont font)

@@ -16,13 +16,18 @@ enum class ColourFont {
     HostileEmpty,    // U+E000: a layer without an outline
     HostileMany,     // U+E000: 300 layers
     HostileCount,    // U+E000: a layer count far past the table
-    Bitmap,          // "A" and U+E000 as colour bitmaps (sbix) without outlines
+    Bitmap,          // "A", U+E000 and the two characters below as colour bitmaps (sbix) without outlines
+    OutlinePartner,  // a plain font with kPartnerCharacter, a square of 0.5 em
 };
 
 // The character of each colour glyph.
 inline constexpr QChar kOverlapGlyph{0xE000};  // a square (colour 0) under a diamond (colour 1)
 inline constexpr QChar kOwnColourGlyph{0xE001};  // a square in the text's colour under a bar (colour 1)
 inline constexpr QChar kGradientGlyph{0xE002};
+
+// Characters of the bitmap font: one the outline partner has too, one that no font has.
+inline constexpr char32_t kPartnerCharacter = 0xF0000;
+inline constexpr char32_t kBitmapOnlyCharacter = 0xF0001;
 
 // The colours of the fonts' two palettes.
 inline constexpr QRgb kColourPalettes[2][2] = {{0xffff0000, 0xff0000ff}, {0xff008000, 0xffffff00}};

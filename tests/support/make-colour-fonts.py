@@ -11,7 +11,10 @@ outline of their own (a narrow bar), which is what a glyph whose layers cannot b
 Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
   colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
-  bitmap.ttf          "Morvex Bitmap Colour": "A" and U+E000 as colour bitmaps (sbix), no outlines
+  bitmap.ttf          "Morvex Bitmap Colour": "A", U+E000, U+F0000 and U+F0001 as colour bitmaps (sbix),
+                      no outlines
+  outline-partner.ttf "Morvex Outline Partner": a plain font with U+F0000 (a 500 x 500 square) and no
+                      other character of the bitmap font's; no installed font has U+F0001
 """
 
 import os
@@ -145,7 +148,7 @@ def build_bitmap(path, family):
     names = [".notdef", "space", "A"]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({ord(" "): "space", ord("A"): "A", 0xE000: "A"})
+    fb.setupCharacterMap({ord(" "): "space", ord("A"): "A", 0xE000: "A", 0xF0000: "A", 0xF0001: "A"})
     fb.setupGlyf({name: empty() for name in names})
     fb.setupHorizontalMetrics({n: (700, 0) for n in names})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
@@ -161,6 +164,22 @@ def build_bitmap(path, family):
     # Bitmaps alone: no outline table.
     del fb.font["glyf"]
     del fb.font["loca"]
+    fb.save(path)
+
+
+def build_plain(path, family, characters):
+    """A font of plain outlines: `characters` maps a code point to a glyph name and its outline."""
+    glyphs = {".notdef": PLAIN[".notdef"], "space": empty(), **dict(characters.values())}
+    names = list(glyphs)
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({ord(" "): "space", **{c: name for c, (name, _) in characters.items()}})
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({n: (700, 0) for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200, sCapHeight=700)
+    fb.setupPost()
     fb.save(path)
 
 
@@ -193,6 +212,7 @@ def main(folder):
     build(at("hostile-count.ttf"), "Morvex Hostile Count", [("bad", [("square", 0), ("diamond", 1)])])
     with_layer_count(at("hostile-count.ttf"), 0xFFFF)
     build_bitmap(at("bitmap.ttf"), "Morvex Bitmap Colour")
+    build_plain(at("outline-partner.ttf"), "Morvex Outline Partner", {0xF0000: ("block", rectangle(100, 0, 600, 500))})
 
 
 if __name__ == "__main__":

@@ -57,8 +57,6 @@ public:
         if (found != m_faces.end())
             return found->second.get();
         std::unique_ptr<ColourFace> entry;
-        if (!isBoxDrawer(raw))
-            reportBitmapOnly(raw);
         if (!isBoxDrawer(raw) && !raw.fontTable("COLR").isEmpty()) {
             if (FT_Face face = openFace(raw)) {
                 entry = std::make_unique<ColourFace>();
@@ -152,19 +150,6 @@ private:
         if (pattern)
             FcPatternDestroy(pattern);
         return match;
-    }
-
-    // A colour font of bitmaps alone (CBDT, sbix) has no outline to build a solid from.
-    static void reportBitmapOnly(const QRawFont& raw)
-    {
-        const char* kind = !raw.fontTable("CBDT").isEmpty() ? "CBDT" : !raw.fontTable("sbix").isEmpty() ? "sbix" : nullptr;
-        if (!kind || !raw.fontTable("glyf").isEmpty() || !raw.fontTable("CFF ").isEmpty() ||
-            !raw.fontTable("CFF2").isEmpty())
-            return;
-        qCWarning(lcGeometry,
-                  "the colour font \"%s\" has no outlines, only colour bitmaps (%s): the characters it draws are "
-                  "left out; a font with outlines for them draws them",
-                  qPrintable(faceNameOf(raw)), kind);
     }
 
     static bool hasOutline(FT_Face face, FT_UInt glyph)

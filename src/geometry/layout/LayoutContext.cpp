@@ -2,9 +2,12 @@
 
 namespace morvex {
 
-void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction)
+void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction,
+                 const QFont* font)
 {
-    if (ctx.faces->font)
+    if (font)
+        layout.setFont(*font);
+    else if (ctx.faces->font)
         layout.setFont(ctx.spacedFont);
     else
         layout.setRawFont(ctx.faces->primary);

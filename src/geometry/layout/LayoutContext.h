@@ -35,7 +35,9 @@ struct LayoutContext {
     }
 };
 
-// Gives `layout` the build's font (or face), the wrap mode and, unless Auto, the direction.
-void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction);
+// Gives `layout` the build's font (or face) or else `font`, the wrap mode and, unless Auto, the
+// direction.
+void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction,
+                 const QFont* font = nullptr);
 
 }  // namespace morvex

@@ -1,0 +1,242 @@
+#include "geometry/layout/OutlineFallback.h"
+
+#include "geometry/GeometryLog.h"
+#include "geometry/layout/FontResolver.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QByteArray>
+#include <QPainterPath>
+#include <QStringList>
+#include <QtEndian>
+
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace morvex {
+namespace {
+
+// Faces of fontconfig's fallback order tried for one set of characters; the first few that
+// have any of them are what Qt's own fallback would reach.
+constexpr int kMaxFacesTried = 16;
+
+// Remembered sets of fallback families; past this many the memory starts again.
+constexpr std::size_t kMaxRemembered = 256;
+
+const char* readBitmapOnlyKind(const QRawFont& face)
+{
+    if (!face.isValid() || isBoxDrawer(face))
+        return nullptr;
+    // TrueType outlines are indexed by 'loca'; CFF-flavoured fonts say so in 'maxp' (version
+    // 0.5). Both are small, unlike the outline and bitmap tables themselves.
+    if (!face.fontTable("loca").isEmpty())
+        return nullptr;
+    const QByteArray maxp = face.fontTable("maxp");
+    if (maxp.size() >= 4 && qFromBigEndian<quint32>(maxp.constData()) == 0x00005000u)
+        return nullptr;
+    if (!face.fontTable("CBLC").isEmpty())
+        return "CBDT";
+    if (!face.fontTable("sbix").isEmpty())
+        return "sbix";
+    return nullptr;
+}
+
+bool sameFamily(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool containsFamily(const QStringList& families, const QString& family)
+{
+    return families.contains(family, Qt::CaseInsensitive);
+}
+
+// Whether `face` draws `c` with an outline of its own.
+bool hasOutlineFor(const QRawFont& face, char32_t c)
+{
+    if (!face.supportsCharacter(static_cast<uint>(c)))
+        return false;
+    const QList<quint32> glyphs = face.glyphIndexesForString(QString::fromUcs4(&c, 1));
+    return !glyphs.isEmpty() && glyphs.front() != 0 && !face.pathForGlyph(glyphs.front()).isEmpty();
+}
+
+// The face Qt loads for `family` in the style of `font`, when it is that family's and has
+// outlines.
+std::optional<QRawFont> outlineFaceOf(const QFont& font, const QString& family)
+{
+    QFont probe = font;
+    probe.setFamilies({family});
+    probe.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    probe.setLetterSpacing(QFont::AbsoluteSpacing, 0.0);
+    const QRawFont raw = QRawFont::fromFont(probe);
+    if (!raw.isValid() || isBoxDrawer(raw) || !sameFamily(raw.familyName(), family) ||
+        bitmapOnlyKind(raw, faceIdOf(raw)))
+        return std::nullopt;
+    return raw;
+}
+
+// Families with outlines for the characters of `needed`, in fontconfig's fallback order for
+// `font`'s family (the order Qt's per-character fallback follows), each adding characters the
+// ones before it lack; `skipped` families are left out.
+QStringList findOutlineFamilies(const QFont& font, const std::vector<char32_t>& needed, const QStringList& skipped)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    if (!pattern || !characters) {
+        if (pattern)
+            FcPatternDestroy(pattern);
+        if (characters)
+            FcCharSetDestroy(characters);
+        return {};
+    }
+    const QByteArray family = font.families().value(0, font.family()).toUtf8();
+    if (!family.isEmpty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    for (const char32_t c : needed)
+        FcCharSetAddChar(characters, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcCharSetDestroy(characters);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+
+    QStringList families;
+    QStringList tried;
+    std::vector<bool> covered(needed.size(), false);
+    std::size_t left = needed.size();
+    for (int i = 0; sorted && i < sorted->nfont && left > 0 && tried.size() < kMaxFacesTried; ++i) {
+        FcChar8* name = nullptr;
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch ||
+            FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch)
+            continue;
+        const QString candidate = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        if (containsFamily(skipped, candidate) || containsFamily(tried, candidate))
+            continue;
+        bool adds = false;
+        for (std::size_t k = 0; k < needed.size() && !adds; ++k)
+            adds = !covered[k] && FcCharSetHasChar(charset, needed[k]);
+        if (!adds)
+            continue;
+        tried << candidate;
+        const std::optional<QRawFont> face = outlineFaceOf(font, candidate);
+        if (!face)
+            continue;
+        bool drawsAny = false;
+        for (std::size_t k = 0; k < needed.size(); ++k) {
+            if (!covered[k] && hasOutlineFor(*face, needed[k])) {
+                covered[k] = drawsAny = true;
+                --left;
+            }
+        }
+        if (drawsAny)
+            families << candidate;
+    }
+    if (sorted)
+        FcFontSetDestroy(sorted);
+    return families;
+}
+
+class FallbackMemory {
+public:
+    const char* bitmapOnlyKind(const QRawFont& face, FaceId id)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto found = m_kinds.find(id);
+            if (found != m_kinds.end())
+                return found->second;
+        }
+        const char* kind = readBitmapOnlyKind(face);
+        const std::lock_guard lock(m_mutex);
+        m_kinds.emplace(id, kind);
+        return kind;
+    }
+
+    // Says once per face why it is passed over.
+    void warnPassedOver(const QRawFont& face)
+    {
+        const FaceId id = faceIdOf(face);
+        const char* kind = bitmapOnlyKind(face, id);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_warned.insert(id).second)
+                return;
+        }
+        qCWarning(lcGeometry,
+                  "the font \"%s\" is passed over: it has colour bitmaps (%s) and no outlines to build solids from; "
+                  "the characters it would draw are drawn with installed fonts that have outlines for them, or as "
+                  "boxes where none has",
+                  qPrintable(faceNameOf(face)), kind ? kind : "no outline table");
+    }
+
+    QStringList outlineFamilies(const QFont& font, const std::vector<char32_t>& needed, const QStringList& skipped)
+    {
+        QString key = font.families().join(QLatin1Char(',')) +
+                      QStringLiteral("|%1|%2|").arg(font.weight()).arg(font.italic() ? 1 : 0);
+        for (const char32_t c : needed)
+            key += QString::number(static_cast<unsigned>(c), 16) + QLatin1Char(' ');
+        key += QLatin1Char('|') + skipped.join(QLatin1Char(','));
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto found = m_families.find(key);
+            if (found != m_families.end())
+                return found->second;
+        }
+        QStringList families = findOutlineFamilies(font, needed, skipped);
+        const std::lock_guard lock(m_mutex);
+        if (m_families.size() >= kMaxRemembered)
+            m_families.clear();
+        m_families.emplace(key, families);
+        return families;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<FaceId, const char*> m_kinds;
+    std::unordered_set<FaceId> m_warned;
+    std::unordered_map<QString, QStringList> m_families;
+};
+
+FallbackMemory& memory()
+{
+    // Never destroyed: build threads may still ask while the process ends.
+    static auto* instance = new FallbackMemory;
+    return *instance;
+}
+
+}  // namespace
+
+const char* bitmapOnlyKind(const QRawFont& face, FaceId faceId)
+{
+    return memory().bitmapOnlyKind(face, faceId);
+}
+
+std::optional<QFont> outlineFallbackFont(const QFont& font, const std::vector<char32_t>& needed,
+                                         const std::vector<QRawFont>& passedOver)
+{
+    QStringList skipped;
+    for (const QRawFont& face : passedOver) {
+        memory().warnPassedOver(face);
+        if (!containsFamily(skipped, face.familyName()))
+            skipped << face.familyName();
+    }
+    const QStringList outlines = memory().outlineFamilies(font, needed, skipped);
+    if (outlines.isEmpty())
+        return std::nullopt;
+    QStringList families;
+    for (const QString& family : font.families())
+        if (!containsFamily(skipped, family) && !containsFamily(families, family))
+            families << family;
+    for (const QString& family : outlines)
+        if (!containsFamily(families, family))
+            families << family;
+    QFont result = font;
+    result.setFamilies(families);
+    return result;
+}
+
+}  // namespace morvex
