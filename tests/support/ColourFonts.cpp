@@ -18,6 +18,7 @@ struct FontFile {
     ColourFont font;
     const char* file;
     const char* family;
+    bool listed = true;  // put in the application's font database
 };
 
 constexpr FontFile kFonts[] = {
@@ -30,6 +31,7 @@ constexpr FontFile kFonts[] = {
     {ColourFont::HostileCount, "hostile-count.ttf", "Morvex Hostile Count"},
     {ColourFont::Bitmap, "bitmap.ttf", "Morvex Bitmap Colour"},
     {ColourFont::OutlinePartner, "outline-partner.ttf", "Morvex Outline Partner"},
+    {ColourFont::Unlisted, "colour-unlisted.ttf", "Morvex Colour Unlisted", false},
 };
 
 const FontFile& entry(ColourFont font)
@@ -53,7 +55,7 @@ QString colourFontFamily(ColourFont font)
     static bool loaded[std::size(kFonts)] = {};
     std::call_once(once, [] {
         for (std::size_t k = 0; k < std::size(kFonts); ++k)
-            loaded[k] = QFontDatabase::addApplicationFont(colourFontPath(kFonts[k].font)) >= 0;
+            loaded[k] = !kFonts[k].listed || QFontDatabase::addApplicationFont(colourFontPath(kFonts[k].font)) >= 0;
     });
     const FontFile& f = entry(font);
     EXPECT_TRUE(loaded[static_cast<std::size_t>(&f - kFonts)])

@@ -18,6 +18,7 @@ enum class ColourFont {
     HostileCount,    // U+E000: a layer count far past the table
     Bitmap,          // "A", U+E000 and the two characters below as colour bitmaps (sbix) without outlines
     OutlinePartner,  // a plain font with kPartnerCharacter, a square of 0.5 em
+    Unlisted,        // U+E000 as Layers has it; never put in the font database (colourFontPath only)
 };
 
 // The character of each colour glyph.
@@ -37,8 +38,9 @@ inline constexpr QRgb kColourPalettes[2][2] = {{0xffff0000, 0xff0000ff}, {0xff00
 QString colourFontPath(ColourFont font);
 QString colourFontFamily(ColourFont font);
 
-// Whether the FreeType this runs with reads solid paints (a build without them reads no
-// ColourFont::Paint glyph's layers, and draws them plain without a word).
+// Whether the FreeType this runs with reads paints (colour table version 1). Debian's 2.12 is
+// built without them: it reads no ColourFont::Paint glyph's layers, which are drawn plain with
+// a warning.
 bool freeTypeReadsPaints();
 
 }  // namespace morvex::test

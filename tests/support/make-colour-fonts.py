@@ -11,6 +11,8 @@ outline of their own (a narrow bar), which is what a glyph whose layers cannot b
 Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
   colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
+  colour-unlisted.ttf "Morvex Colour Unlisted": U+E000 as in colour-layers.ttf, for loading from its file
+                      alone (its family is never added to the font database)
   bitmap.ttf          "Morvex Bitmap Colour": "A", U+E000, U+F0000 and U+F0001 as colour bitmaps (sbix),
                       no outlines
   outline-partner.ttf "Morvex Outline Partner": a plain font with U+F0000 (a 500 x 500 square) and no
@@ -211,6 +213,7 @@ def main(folder):
           extra_plain=many)
     build(at("hostile-count.ttf"), "Morvex Hostile Count", [("bad", [("square", 0), ("diamond", 1)])])
     with_layer_count(at("hostile-count.ttf"), 0xFFFF)
+    build(at("colour-unlisted.ttf"), "Morvex Colour Unlisted", [("overlap", [("square", 0), ("diamond", 1)])])
     build_bitmap(at("bitmap.ttf"), "Morvex Bitmap Colour")
     build_plain(at("outline-partner.ttf"), "Morvex Outline Partner", {0xF0000: ("block", rectangle(100, 0, 600, 500))})
 
