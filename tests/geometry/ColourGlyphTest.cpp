@@ -176,6 +176,20 @@ TEST(ColourGlyphs, LayersComeFromTheGlyphMeshCache)
 // Which FreeType a case needs: some builds read no paints (colour table version 1).
 enum class Paints { Either, Read, Unread };
 
+// A glyph whose paint is one glyph filled with one colour, not a list of layers, is that layer.
+TEST(ColourGlyphs, PaintOfOneGlyphIsOneLayer)
+{
+    if (!freeTypeReadsPaints())
+        GTEST_SKIP() << "this FreeType reads no paints";
+    const TextGeometry geometry = buildTextGeometry(colourShape(ColourFont::Paint, QString(kBarPaintGlyph)));
+    ASSERT_EQ(geometry.placements.size(), 1u);
+    const GlyphPlacement& bar = geometry.placements.front();
+    EXPECT_TRUE(bar.colour.own);
+    EXPECT_EQ(bar.colour.rgba, kColourPalettes[0][1]);
+    EXPECT_NEAR(frontCapArea(bar.mesh->mesh), kBarArea, 1e-3);
+    EXPECT_TRUE(isClosedManifold(bar.mesh->mesh));
+}
+
 struct HostileCase {
     const char* name;
     ColourFont font;
@@ -219,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"LayerWithoutOutline", ColourFont::HostileEmpty, kOverlapGlyph, "has no outline"},
                       HostileCase{"TooManyLayers", ColourFont::HostileMany, kOverlapGlyph, "layers, more than"},
                       HostileCase{"GradientPaint", ColourFont::Paint, kGradientGlyph, "other than one colour", Paints::Read},
+                      HostileCase{"PaintedLayerIsMoved", ColourFont::HostilePaint, kOverlapGlyph,
+                                  "a layer is not a glyph filled with one colour", Paints::Read},
                       HostileCase{"PaintsThisFreeTypeDoesNotRead", ColourFont::Paint, kOverlapGlyph,
                                   "paints (colour table version 1), which the FreeType", Paints::Unread},
                       HostileCase{"LayerCountPastTheTable", ColourFont::HostileCount, kOverlapGlyph,

@@ -29,6 +29,7 @@ constexpr FontFile kFonts[] = {
     {ColourFont::HostileEmpty, "hostile-empty.ttf", "Morvex Hostile Empty"},
     {ColourFont::HostileMany, "hostile-many.ttf", "Morvex Hostile Many"},
     {ColourFont::HostileCount, "hostile-count.ttf", "Morvex Hostile Count"},
+    {ColourFont::HostilePaint, "hostile-paint.ttf", "Morvex Hostile Paint"},
     {ColourFont::Bitmap, "bitmap.ttf", "Morvex Bitmap Colour"},
     {ColourFont::OutlinePartner, "outline-partner.ttf", "Morvex Outline Partner"},
     {ColourFont::Unlisted, "colour-unlisted.ttf", "Morvex Colour Unlisted", false},

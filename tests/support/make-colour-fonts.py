@@ -9,7 +9,8 @@ outline of their own (a narrow bar), which is what a glyph whose layers cannot b
                       0 and 1); U+E001 a square in the text's own colour under a bar (colour 1);
                       U+E003 a round face (colour 1) with eyes (colour 0) and a mouth (the text's)
 Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
-  colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
+  colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient;
+                      U+E003 the bar in colour 1, a glyph's paint alone rather than a list of layers
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
   colour-unlisted.ttf "Morvex Colour Unlisted": U+E000 as in colour-layers.ttf, for loading from its file
                       alone (its family is never added to the font database)
@@ -201,6 +202,11 @@ def main(folder):
             "ColorLine": {"Extend": "pad", "ColorStop": [
                 {"StopOffset": 0.0, "PaletteIndex": 0, "Alpha": 1.0},
                 {"StopOffset": 1.0, "PaletteIndex": 1, "Alpha": 1.0}]}}}),
+        ("single", solid_paint("bar", 1)),
+    ], version=1)
+    build(at("hostile-paint.ttf"), "Morvex Hostile Paint", [
+        ("bad", {"Format": 1, "Layers": [
+            solid_paint("square", 0), {"Format": 14, "dx": 50, "dy": 0, "Paint": solid_paint("diamond", 1)}]}),
     ], version=1)
     build(at("hostile-palette.ttf"), "Morvex Hostile Palette", [("bad", [("square", 0), ("diamond", 7)])])
     build(at("hostile-self.ttf"), "Morvex Hostile Self", [
