@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,8 +22,8 @@ namespace {
 // have any of them are what Qt's own fallback would reach.
 constexpr int kMaxFacesTried = 16;
 
-// Remembered sets of fallback families; past this many the memory starts again.
-constexpr std::size_t kMaxRemembered = 256;
+// Characters whose fallback family is remembered; past this many the memory starts again.
+constexpr std::size_t kMaxRemembered = 1u << 14;
 
 const char* readBitmapOnlyKind(const QRawFont& face)
 {
@@ -76,11 +77,13 @@ std::optional<QRawFont> outlineFaceOf(const QFont& font, const QString& family)
     return raw;
 }
 
-// Families with outlines for the characters of `needed`, in fontconfig's fallback order for
-// `font`'s family (the order Qt's per-character fallback follows), each adding characters the
-// ones before it lack; `skipped` families are left out.
-QStringList findOutlineFamilies(const QFont& font, const std::vector<char32_t>& needed, const QStringList& skipped)
+// For each character of `needed`, the first family in fontconfig's fallback order for `font`'s
+// family (the order Qt's per-character fallback follows) that has an outline for it; empty
+// when none has. `skipped` families are left out.
+std::vector<QString> findOutlineFamilies(const QFont& font, const std::vector<char32_t>& needed,
+                                         const QStringList& skipped)
 {
+    std::vector<QString> found(needed.size());
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* characters = FcCharSetCreate();
     if (!pattern || !characters) {
@@ -88,7 +91,7 @@ QStringList findOutlineFamilies(const QFont& font, const std::vector<char32_t>& 
             FcPatternDestroy(pattern);
         if (characters)
             FcCharSetDestroy(characters);
-        return {};
+        return found;
     }
     const QByteArray family = font.families().value(0, font.family()).toUtf8();
     if (!family.isEmpty())
@@ -103,9 +106,7 @@ QStringList findOutlineFamilies(const QFont& font, const std::vector<char32_t>& 
     FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
 
-    QStringList families;
     QStringList tried;
-    std::vector<bool> covered(needed.size(), false);
     std::size_t left = needed.size();
     for (int i = 0; sorted && i < sorted->nfont && left > 0 && tried.size() < kMaxFacesTried; ++i) {
         FcChar8* name = nullptr;
@@ -118,26 +119,21 @@ QStringList findOutlineFamilies(const QFont& font, const std::vector<char32_t>& 
             continue;
         bool adds = false;
         for (std::size_t k = 0; k < needed.size() && !adds; ++k)
-            adds = !covered[k] && FcCharSetHasChar(charset, needed[k]);
+            adds = found[k].isEmpty() && FcCharSetHasChar(charset, needed[k]);
         if (!adds)
             continue;
         tried << candidate;
         const std::optional<QRawFont> face = outlineFaceOf(font, candidate);
-        if (!face)
-            continue;
-        bool drawsAny = false;
-        for (std::size_t k = 0; k < needed.size(); ++k) {
-            if (!covered[k] && hasOutlineFor(*face, needed[k])) {
-                covered[k] = drawsAny = true;
+        for (std::size_t k = 0; face && k < needed.size(); ++k) {
+            if (found[k].isEmpty() && hasOutlineFor(*face, needed[k])) {
+                found[k] = candidate;
                 --left;
             }
         }
-        if (drawsAny)
-            families << candidate;
     }
     if (sorted)
         FcFontSetDestroy(sorted);
-    return families;
+    return found;
 }
 
 class FallbackMemory {
@@ -173,32 +169,49 @@ public:
                   qPrintable(faceNameOf(face)), kind ? kind : "no outline table");
     }
 
+    // The families that have outlines for the characters of `needed`, each once, in the order
+    // the characters first need them. Remembered per character.
     QStringList outlineFamilies(const QFont& font, const std::vector<char32_t>& needed, const QStringList& skipped)
     {
-        QString key = font.families().join(QLatin1Char(',')) +
-                      QStringLiteral("|%1|%2|").arg(font.weight()).arg(font.italic() ? 1 : 0);
-        for (const char32_t c : needed)
-            key += QString::number(static_cast<unsigned>(c), 16) + QLatin1Char(' ');
-        key += QLatin1Char('|') + skipped.join(QLatin1Char(','));
+        const QString prefix = font.families().join(QLatin1Char(',')) +
+                               QStringLiteral("|%1|%2|").arg(font.weight()).arg(font.italic() ? 1 : 0) +
+                               skipped.join(QLatin1Char(',')) + QLatin1Char('|');
+        auto keyOf = [&](char32_t c) { return prefix + QString::number(static_cast<unsigned>(c), 16); };
+        std::vector<QString> families(needed.size());
+        std::vector<char32_t> unknown;
         {
             const std::lock_guard lock(m_mutex);
-            const auto found = m_families.find(key);
-            if (found != m_families.end())
-                return found->second;
+            for (std::size_t k = 0; k < needed.size(); ++k) {
+                const auto found = m_familyOf.find(keyOf(needed[k]));
+                if (found != m_familyOf.end())
+                    families[k] = found->second;
+                else
+                    unknown.push_back(needed[k]);
+            }
         }
-        QStringList families = findOutlineFamilies(font, needed, skipped);
-        const std::lock_guard lock(m_mutex);
-        if (m_families.size() >= kMaxRemembered)
-            m_families.clear();
-        m_families.emplace(key, families);
-        return families;
+        if (!unknown.empty()) {
+            const std::vector<QString> learned = findOutlineFamilies(font, unknown, skipped);
+            const std::lock_guard lock(m_mutex);
+            if (m_familyOf.size() + unknown.size() > kMaxRemembered)
+                m_familyOf.clear();
+            for (std::size_t k = 0; k < unknown.size(); ++k) {
+                m_familyOf.emplace(keyOf(unknown[k]), learned[k]);
+                const auto at = std::lower_bound(needed.begin(), needed.end(), unknown[k]);
+                families[static_cast<std::size_t>(at - needed.begin())] = learned[k];
+            }
+        }
+        QStringList list;
+        for (const QString& family : families)
+            if (!family.isEmpty() && !containsFamily(list, family))
+                list << family;
+        return list;
     }
 
 private:
     std::mutex m_mutex;
     std::unordered_map<FaceId, const char*> m_kinds;
     std::unordered_set<FaceId> m_warned;
-    std::unordered_map<QString, QStringList> m_families;
+    std::unordered_map<QString, QString> m_familyOf;  // a character's family with its outline, or none
 };
 
 FallbackMemory& memory()

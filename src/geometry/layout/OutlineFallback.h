@@ -22,11 +22,12 @@ inline constexpr double kBitmapBoxAdvance = 0.6;
 // outlines; null for every other face. Read once per face; any thread.
 const char* bitmapOnlyKind(const QRawFont& face, FaceId faceId);
 
-// `font` with installed faces that have outlines for the characters of `needed` put in place
-// of the `passedOver` faces (bitmap-only ones): its families are `font`'s without theirs, then
-// those faces' families in fontconfig's order of fallback for `font`'s first family. Nullopt when
-// no installed face has outlines for any of the characters. Warns once per passed-over face,
-// naming it and why. Any thread; needs a QGuiApplication.
+// `font` with installed faces that have outlines for the characters of `needed` (sorted, each
+// once) put in place of the `passedOver` faces (bitmap-only ones): its families are `font`'s
+// without theirs, then for each character the first family in fontconfig's order of fallback for
+// `font`'s first family that has an outline for it. Nullopt when no installed face has outlines
+// for any of the characters. Warns once per passed-over face, naming it and why. Any thread;
+// needs a QGuiApplication.
 std::optional<QFont> outlineFallbackFont(const QFont& font, const std::vector<char32_t>& needed,
                                          const std::vector<QRawFont>& passedOver);
 
