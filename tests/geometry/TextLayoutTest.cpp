@@ -1,4 +1,5 @@
 #include "geometry/layout/FontResolver.h"
+#include "GeometryMessages.h"
 #include "geometry/GeometryError.h"
 #include "MeshChecks.h"
 #include "TestFonts.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <set>
 #include <ostream>
 #include <string>
@@ -321,32 +321,6 @@ TEST(TextLayout, LongLineInPiecesMatchesItsPlainLayout)
     for (std::size_t i = 0; i < head.size(); ++i)
         EXPECT_NEAR(glyphs[i].x, head[i].x, 1e-9);
 }
-
-// Messages of the geometry category, captured while a test runs.
-class GeometryMessages {
-public:
-    GeometryMessages() { s_previous = qInstallMessageHandler(&GeometryMessages::handle); }
-    ~GeometryMessages() { qInstallMessageHandler(s_previous); }
-
-    static std::vector<std::string> taken()
-    {
-        const std::lock_guard lock(s_mutex);
-        return std::exchange(s_messages, {});
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && std::string(context.category) == "morvex.geometry") {
-            const std::lock_guard lock(s_mutex);
-            s_messages.push_back(message.toStdString());
-        }
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_messages;
-};
 
 struct HostileCase {
     const char* name;
