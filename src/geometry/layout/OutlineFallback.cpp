@@ -169,8 +169,8 @@ public:
                   qPrintable(faceNameOf(face)), kind ? kind : "no outline table");
     }
 
-    // The families that have outlines for the characters of `needed`, each once, in the order
-    // the characters first need them. Remembered per character.
+    // The families that have outlines for the characters of `needed` (sorted), each once, in the
+    // order of the characters that need them. Remembered per character.
     QStringList outlineFamilies(const QFont& font, const std::vector<char32_t>& needed, const QStringList& skipped)
     {
         const QString prefix = font.families().join(QLatin1Char(',')) +
