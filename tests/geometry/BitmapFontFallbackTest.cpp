@@ -186,5 +186,34 @@ TEST(BitmapFontFallback, CharactersAreDrawnWithOutlineFacesOrAsBoxes)
     }
 }
 
+// Lines are wrapped at the widths the characters are drawn with, not at the advances Qt gives
+// the bitmap font (which its bitmaps scale): as the partner font wraps them when asked for.
+TEST(BitmapFontFallback, LinesWrapAsTheFontThatDrawsThemWraps)
+{
+    const QString word = character(kPartnerCharacter) + character(kPartnerCharacter);
+    TextShape shape;
+    shape.font.family = partnerFamily();
+    shape.alignment = TextAlignment::Left;
+    shape.wrapWidth = 3.6;  // two words of 1.4 em and a space of 0.7 em
+    shape.text = QStringList(8, word).join(QLatin1Char(' '));
+    const ResolvedFont partner = resolveFont(shape.font);
+    const TextLayout expected = layOutText(shape, LayoutFaces{partner.rawFont, partner.layoutFont});
+    ASSERT_EQ(expected.lines.size(), 4u);
+
+    shape.font.family = bitmapFamily();
+    const ResolvedFont bitmap = resolveFont(shape.font);
+    for (const bool explicitFace : {false, true}) {
+        SCOPED_TRACE(explicitFace ? "explicit face" : "requested family");
+        const TextLayout layout = explicitFace ? layOutText(shape, LayoutFaces{explicitBitmapFace(), std::nullopt})
+                                               : layOutText(shape, LayoutFaces{bitmap.rawFont, bitmap.layoutFont});
+        ASSERT_EQ(layout.lines.size(), expected.lines.size());
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            EXPECT_EQ(layout.lines[i].firstCharacter, expected.lines[i].firstCharacter) << "line " << i;
+            EXPECT_EQ(layout.lines[i].characterCount, expected.lines[i].characterCount) << "line " << i;
+            EXPECT_NEAR(layout.lines[i].width, expected.lines[i].width, 1e-9) << "line " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace morvex::test

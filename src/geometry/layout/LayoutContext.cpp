@@ -2,6 +2,11 @@
 
 namespace morvex {
 
+QFont fontOf(const LayoutContext& ctx)
+{
+    return ctx.faces->font ? ctx.spacedFont : layoutFontOf(ctx.faces->primary);
+}
+
 void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction,
                  const QFont* font)
 {

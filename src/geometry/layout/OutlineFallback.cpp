@@ -223,6 +223,12 @@ FallbackMemory& memory()
 
 }  // namespace
 
+bool drawsInk(char32_t c)
+{
+    const bool variationSelector = (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+    return !variationSelector && !QChar::isSpace(c) && QChar::category(c) != QChar::Other_Format;
+}
+
 const char* bitmapOnlyKind(const QRawFont& face, FaceId faceId)
 {
     return memory().bitmapOnlyKind(face, faceId);

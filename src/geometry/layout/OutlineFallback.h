@@ -18,6 +18,10 @@ namespace morvex {
 // drawn for a missing character with a margin on either side.
 inline constexpr double kBitmapBoxAdvance = 0.6;
 
+// Whether `c` is drawn with ink: spaces, joiners and variation selectors are drawn as nothing,
+// and no face is needed for them.
+bool drawsInk(char32_t c);
+
 // The kind of bitmaps ("CBDT", "sbix") when `face` draws with colour bitmaps and has no
 // outlines; null for every other face. Read once per face; any thread.
 const char* bitmapOnlyKind(const QRawFont& face, FaceId faceId);

@@ -1,7 +1,6 @@
 #include "geometry/layout/ShapedPiece.h"
 
 #include "geometry/layout/FaceIdentity.h"
-#include "geometry/layout/FontResolver.h"
 #include "geometry/layout/OutlineFallback.h"
 #include "geometry/layout/TextSanitizer.h"
 
@@ -80,17 +79,10 @@ struct BitmapClusters {
     std::vector<QRawFont> faces;                // each once
 };
 
-// Whether `c` is drawn with ink: spaces, joiners and variation selectors are drawn as nothing.
-bool isInked(char32_t c)
-{
-    const bool variationSelector = (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
-    return !variationSelector && !QChar::isSpace(c) && QChar::category(c) != QChar::Other_Format;
-}
-
 bool hasInk(QStringView cluster)
 {
     const QList<uint> characters = cluster.toUcs4();
-    return std::any_of(characters.begin(), characters.end(), [](uint c) { return isInked(c); });
+    return std::any_of(characters.begin(), characters.end(), [](uint c) { return drawsInk(c); });
 }
 
 // The characters of `bitmap`'s clusters that are drawn with ink, each once.
@@ -99,7 +91,7 @@ std::vector<char32_t> inkedCharacters(const QString& text, const BitmapClusters&
     std::vector<char32_t> characters;
     for (const auto& [from, to] : bitmap.clusters) {
         for (const char32_t c : QStringView(text).mid(from, to - from).toUcs4())
-            if (isInked(c))
+            if (drawsInk(c))
                 characters.push_back(c);
     }
     std::sort(characters.begin(), characters.end());
@@ -222,8 +214,8 @@ ShapedPiece shapePiece(QStringView original, const LayoutContext& ctx, Direction
 
     // Characters given to a face without outlines are laid out again, with faces that have
     // outlines for them where any is installed; those none has stay boxes.
-    const QFont font = ctx.faces->font ? ctx.spacedFont : layoutFontOf(ctx.faces->primary);
-    if (const std::optional<QFont> outlined = outlineFallbackFont(font, inkedCharacters(text, bitmap), bitmap.faces)) {
+    if (const std::optional<QFont> outlined =
+            outlineFallbackFont(fontOf(ctx), inkedCharacters(text, bitmap), bitmap.faces)) {
         QTextLayout again(text);
         setUpLayout(again, ctx, QTextOption::NoWrap, direction, &*outlined);
         bitmap = {};
