@@ -37,7 +37,8 @@ enum class GlyphFailures {
 TextGeometry buildTextGeometry(const TextShape& shape, const BuildCancel& cancel = {},
                                GlyphFailures failures = GlyphFailures::Throw);
 
-// Lays out in an explicit face with no fallback; shape.font's family, weight and italic are
+// Lays out in an explicit face with no fallback (but for a face of colour bitmaps alone, whose
+// characters go to installed faces with outlines); shape.font's family, weight and italic are
 // not used, its underline and strikethrough flags are.
 TextGeometry buildTextGeometry(const TextShape& shape, const QRawFont& face, const BuildCancel& cancel = {},
                                GlyphFailures failures = GlyphFailures::Throw);

@@ -1,6 +1,7 @@
 // morvex-text3d run as a program: arguments against exit code, message and files left behind.
 
 #include "ExportTestSupport.h"
+#include "support/ColourFonts.h"
 #include "support/TestPaths.h"
 
 #include <morvex/MorvexVersion.h>
@@ -263,6 +264,31 @@ TEST(CommandLineOutput, PrintableStlWithTheCapitalHeightAsked)
     EXPECT_TRUE(run.out.startsWith(QLatin1String("morvex.stl: ") + QString::number(read.triangles) +
                                    QLatin1String(" triangles, ")))
         << run.out.toStdString();
+}
+
+// A font of colour bitmaps alone that Qt falls back to is named once with the reason, and the
+// characters it was given come from a font with outlines (the partner test font) or are boxes;
+// the program sees the test fonts through a fontconfig setup of its own.
+TEST(CommandLineOutput, FontOfBitmapsAloneIsNamedAndPassedOver)
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                                "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
+                     .arg(QStringLiteral(MORVEX_COLOUR_FONTS_DIR), dir.filePath(QStringLiteral("cache")))
+                     .toUtf8());
+    config.close();
+    const char32_t characters[] = {U'A', test::kPartnerCharacter, test::kBitmapOnlyCharacter, U'A'};
+    const ProgramRun run = runText3d({QString::fromUcs4(characters, 4), QStringLiteral("-o"), QStringLiteral("b.stl")},
+                                     dir.path(), {}, {}, {QStringLiteral("FONTCONFIG_FILE=") + config.fileName()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QLatin1String("\"Morvex Bitmap Colour\" is passed over: it has colour bitmaps (sbix)")), 1)
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QLatin1String("U+F0001 is drawn as a box")), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QLatin1String("Morvex Outline Partner"))) << run.out.toStdString();
+    EXPECT_TRUE(test::isWatertight(test::readWithAssimp(dir.filePath(QStringLiteral("b.stl"))).corners));
 }
 
 TEST(CommandLineOutput, PlatformWithoutFontsIsAFailureNotACrash)

@@ -173,27 +173,30 @@ TEST(ColourGlyphs, LayersComeFromTheGlyphMeshCache)
     EXPECT_NE(first.placements[0].mesh, first.placements[1].mesh);
 }
 
-// A colour font of bitmaps alone has nothing to build a solid from: one warning names it and
-// says why, and its characters are left out.
-TEST(ColourGlyphs, BitmapOnlyColourFontIsNamedOnce)
+// Which FreeType a case needs: some builds read no paints (colour table version 1).
+enum class Paints { Either, Read, Unread };
+
+// A glyph whose paint is one glyph filled with one colour, not a list of layers, is that layer.
+TEST(ColourGlyphs, PaintOfOneGlyphIsOneLayer)
 {
-    const GeometryMessages messages;
-    const TextShape shape = colourShape(ColourFont::Bitmap, QStringLiteral("AA") + kOverlapGlyph);
-    const TextGeometry geometry = buildTextGeometry(shape);
-    EXPECT_TRUE(geometry.placements.empty());
-    const std::vector<std::string> warned = messages.taken();
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_NE(warned.front().find("Morvex Bitmap Colour"), std::string::npos) << warned.front();
-    EXPECT_NE(warned.front().find("sbix"), std::string::npos) << warned.front();
-    buildTextGeometry(shape);
-    EXPECT_TRUE(messages.taken().empty()) << "once per font";
+    if (!freeTypeReadsPaints())
+        GTEST_SKIP() << "this FreeType reads no paints";
+    const TextGeometry geometry = buildTextGeometry(colourShape(ColourFont::Paint, QString(kBarPaintGlyph)));
+    ASSERT_EQ(geometry.placements.size(), 1u);
+    const GlyphPlacement& bar = geometry.placements.front();
+    EXPECT_TRUE(bar.colour.own);
+    EXPECT_EQ(bar.colour.rgba, kColourPalettes[0][1]);
+    EXPECT_NEAR(frontCapArea(bar.mesh->mesh), kBarArea, 1e-3);
+    EXPECT_TRUE(isClosedManifold(bar.mesh->mesh));
 }
 
 struct HostileCase {
     const char* name;
     ColourFont font;
     QChar character;
-    const char* why;  // in the warning; null when FreeType itself refuses the layers unseen
+    const char* why;  // in the warning
+    Paints paints = Paints::Either;
+    bool fromFile = false;  // the build's explicit face, loaded from the font's file
 };
 
 class HostileColourFont : public ::testing::TestWithParam<HostileCase> {};
@@ -203,11 +206,13 @@ class HostileColourFont : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileColourFont, DrawsThePlainOutlineAndWarnsOnce)
 {
     const HostileCase& c = GetParam();
-    if (c.font == ColourFont::Paint && !freeTypeReadsPaints())
-        GTEST_SKIP() << "this FreeType reads no paints, and so sees no gradient either";
+    if (c.paints != Paints::Either && (c.paints == Paints::Read) != freeTypeReadsPaints())
+        GTEST_SKIP() << (c.paints == Paints::Read ? "this FreeType reads no paints" : "this FreeType reads paints");
     const GeometryMessages messages;
     const TextShape shape = colourShape(c.font, QString(c.character) + c.character + QStringLiteral("A"));
-    const TextGeometry geometry = buildTextGeometry(shape);
+    const TextGeometry geometry =
+        c.fromFile ? buildTextGeometry(shape, QRawFont(colourFontPath(c.font), 1000.0, QFont::PreferNoHinting))
+                   : buildTextGeometry(shape);
     ASSERT_EQ(geometry.placements.size(), 3u);
     for (const GlyphPlacement& p : geometry.placements) {
         EXPECT_FALSE(p.colour.own);
@@ -216,10 +221,6 @@ TEST_P(HostileColourFont, DrawsThePlainOutlineAndWarnsOnce)
     ASSERT_EQ(placementsOf(geometry, 0).size(), 1u);
     EXPECT_NEAR(frontCapArea(placementsOf(geometry, 0).front()->mesh->mesh), kBaseOutlineArea, 1e-3);
     const std::vector<std::string> warned = messages.taken();
-    if (!c.why) {
-        EXPECT_TRUE(warned.empty());
-        return;
-    }
     ASSERT_EQ(warned.size(), 1u) << "once, however often the glyph is drawn";
     EXPECT_NE(warned.front().find(colourFontFamily(c.font).toStdString()), std::string::npos) << warned.front();
     EXPECT_NE(warned.front().find(c.why), std::string::npos) << warned.front();
@@ -231,9 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"LayerIsAColourGlyph", ColourFont::HostileSelf, kOverlapGlyph, "itself a colour glyph"},
                       HostileCase{"LayerWithoutOutline", ColourFont::HostileEmpty, kOverlapGlyph, "has no outline"},
                       HostileCase{"TooManyLayers", ColourFont::HostileMany, kOverlapGlyph, "layers, more than"},
-                      HostileCase{"GradientPaint", ColourFont::Paint, kGradientGlyph, "other than one colour"},
-                      // FreeType finds the count past the table and reports no layers at all.
-                      HostileCase{"LayerCountPastTheTable", ColourFont::HostileCount, kOverlapGlyph, nullptr}),
+                      HostileCase{"GradientPaint", ColourFont::Paint, kGradientGlyph, "other than one colour", Paints::Read},
+                      HostileCase{"PaintedLayerIsMoved", ColourFont::HostilePaint, kOverlapGlyph,
+                                  "a layer is not a glyph filled with one colour", Paints::Read},
+                      HostileCase{"PaintsThisFreeTypeDoesNotRead", ColourFont::Paint, kOverlapGlyph,
+                                  "paints (colour table version 1), which the FreeType", Paints::Unread},
+                      HostileCase{"LayerCountPastTheTable", ColourFont::HostileCount, kOverlapGlyph,
+                                  "past the end of the font's table of layers"},
+                      HostileCase{"FileNotFound", ColourFont::Unlisted, kOverlapGlyph, "its file was not found",
+                                  Paints::Either, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

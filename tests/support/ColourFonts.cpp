@@ -19,6 +19,7 @@ struct FontFile {
     ColourFont font;
     const char* file;
     const char* family;
+    bool listed = true;  // put in the application's font database
 };
 
 constexpr FontFile kFonts[] = {
@@ -29,7 +30,10 @@ constexpr FontFile kFonts[] = {
     {ColourFont::HostileEmpty, "hostile-empty.ttf", "Morvex Hostile Empty"},
     {ColourFont::HostileMany, "hostile-many.ttf", "Morvex Hostile Many"},
     {ColourFont::HostileCount, "hostile-count.ttf", "Morvex Hostile Count"},
+    {ColourFont::HostilePaint, "hostile-paint.ttf", "Morvex Hostile Paint"},
     {ColourFont::Bitmap, "bitmap.ttf", "Morvex Bitmap Colour"},
+    {ColourFont::OutlinePartner, "outline-partner.ttf", "Morvex Outline Partner"},
+    {ColourFont::Unlisted, "colour-unlisted.ttf", "Morvex Colour Unlisted", false},
 };
 
 const FontFile& entry(ColourFont font)
@@ -53,7 +57,7 @@ QString colourFontFamily(ColourFont font)
     static bool loaded[std::size(kFonts)] = {};
     std::call_once(once, [] {
         for (std::size_t k = 0; k < std::size(kFonts); ++k)
-            loaded[k] = QFontDatabase::addApplicationFont(colourFontPath(kFonts[k].font)) >= 0;
+            loaded[k] = !kFonts[k].listed || QFontDatabase::addApplicationFont(colourFontPath(kFonts[k].font)) >= 0;
     });
     const FontFile& f = entry(font);
     EXPECT_TRUE(loaded[static_cast<std::size_t>(&f - kFonts)])

@@ -10,19 +10,27 @@ namespace morvex::test {
 
 enum class ColourFont {
     Layers,          // layers of plain glyphs (U+E000 two overlapping layers, U+E001 one in the text's colour)
-    Paint,           // the same as solid paints, and U+E002 a gradient
+    Paint,           // the same as solid paints, U+E002 a gradient and U+E003 one glyph's paint (kBarPaintGlyph)
     HostilePalette,  // U+E000: a layer's colour past the palette
     HostileSelf,     // U+E000: a layer that is itself a colour glyph
     HostileEmpty,    // U+E000: a layer without an outline
     HostileMany,     // U+E000: 300 layers
     HostileCount,    // U+E000: a layer count far past the table
-    Bitmap,          // "A" and U+E000 as colour bitmaps (sbix) without outlines
+    HostilePaint,    // U+E000: paints, a layer of them moved (not a glyph filled with one colour)
+    Bitmap,          // "A", U+E000 and the two characters below as colour bitmaps (sbix) without outlines
+    OutlinePartner,  // a plain font with kPartnerCharacter, a square of 0.5 em
+    Unlisted,        // U+E000 as Layers has it; never put in the font database (colourFontPath only)
 };
 
 // The character of each colour glyph.
 inline constexpr QChar kOverlapGlyph{0xE000};  // a square (colour 0) under a diamond (colour 1)
 inline constexpr QChar kOwnColourGlyph{0xE001};  // a square in the text's colour under a bar (colour 1)
 inline constexpr QChar kGradientGlyph{0xE002};
+inline constexpr QChar kBarPaintGlyph{0xE003};  // ColourFont::Paint: a bar (colour 1) as a glyph's paint alone
+
+// Characters of the bitmap font: one the outline partner has too, one that no font has.
+inline constexpr char32_t kPartnerCharacter = 0xF0000;
+inline constexpr char32_t kBitmapOnlyCharacter = 0xF0001;
 
 // The colours of the fonts' two palettes.
 inline constexpr QRgb kColourPalettes[2][2] = {{0xffff0000, 0xff0000ff}, {0xff008000, 0xffffff00}};
@@ -32,8 +40,9 @@ inline constexpr QRgb kColourPalettes[2][2] = {{0xffff0000, 0xff0000ff}, {0xff00
 QString colourFontPath(ColourFont font);
 QString colourFontFamily(ColourFont font);
 
-// Whether the FreeType this runs with reads solid paints (a build without them reads no
-// ColourFont::Paint glyph's layers, and draws them plain without a word).
+// Whether the FreeType this runs with reads paints (colour table version 1). Debian's 2.12 is
+// built without them: it reads no ColourFont::Paint glyph's layers, which are drawn plain with
+// a warning.
 bool freeTypeReadsPaints();
 
 }  // namespace morvex::test

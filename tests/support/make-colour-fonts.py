@@ -9,9 +9,15 @@ outline of their own (a narrow bar), which is what a glyph whose layers cannot b
                       0 and 1); U+E001 a square in the text's own colour under a bar (colour 1);
                       U+E003 a round face (colour 1) with eyes (colour 0) and a mouth (the text's)
 Every font maps the plain glyphs the layers use to U+E100 onwards (LAYER_CHARACTERS).
-  colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient
+  colour-paint.ttf    "Morvex Colour Paint": the same two glyphs as solid paints; U+E002 a gradient;
+                      U+E003 the bar in colour 1, a glyph's paint alone rather than a list of layers
   hostile-*.ttf       "Morvex Hostile <Kind>": U+E000 with layers that cannot be used
-  bitmap.ttf          "Morvex Bitmap Colour": "A" and U+E000 as colour bitmaps (sbix), no outlines
+  colour-unlisted.ttf "Morvex Colour Unlisted": U+E000 as in colour-layers.ttf, for loading from its file
+                      alone (its family is never added to the font database)
+  bitmap.ttf          "Morvex Bitmap Colour": "A", U+E000, U+F0000 and U+F0001 as colour bitmaps (sbix),
+                      no outlines
+  outline-partner.ttf "Morvex Outline Partner": a plain font with U+F0000 (a 500 x 500 square) and no
+                      other character of the bitmap font's; no installed font has U+F0001
 """
 
 import os
@@ -145,7 +151,7 @@ def build_bitmap(path, family):
     names = [".notdef", "space", "A"]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({ord(" "): "space", ord("A"): "A", 0xE000: "A"})
+    fb.setupCharacterMap({ord(" "): "space", ord("A"): "A", 0xE000: "A", 0xF0000: "A", 0xF0001: "A"})
     fb.setupGlyf({name: empty() for name in names})
     fb.setupHorizontalMetrics({n: (700, 0) for n in names})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
@@ -161,6 +167,22 @@ def build_bitmap(path, family):
     # Bitmaps alone: no outline table.
     del fb.font["glyf"]
     del fb.font["loca"]
+    fb.save(path)
+
+
+def build_plain(path, family, characters):
+    """A font of plain outlines: `characters` maps a code point to a glyph name and its outline."""
+    glyphs = {".notdef": PLAIN[".notdef"], "space": empty(), **dict(characters.values())}
+    names = list(glyphs)
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({ord(" "): "space", **{c: name for c, (name, _) in characters.items()}})
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({n: (700, 0) for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200, sCapHeight=700)
+    fb.setupPost()
     fb.save(path)
 
 
@@ -180,6 +202,11 @@ def main(folder):
             "ColorLine": {"Extend": "pad", "ColorStop": [
                 {"StopOffset": 0.0, "PaletteIndex": 0, "Alpha": 1.0},
                 {"StopOffset": 1.0, "PaletteIndex": 1, "Alpha": 1.0}]}}}),
+        ("single", solid_paint("bar", 1)),
+    ], version=1)
+    build(at("hostile-paint.ttf"), "Morvex Hostile Paint", [
+        ("bad", {"Format": 1, "Layers": [
+            solid_paint("square", 0), {"Format": 14, "dx": 50, "dy": 0, "Paint": solid_paint("diamond", 1)}]}),
     ], version=1)
     build(at("hostile-palette.ttf"), "Morvex Hostile Palette", [("bad", [("square", 0), ("diamond", 7)])])
     build(at("hostile-self.ttf"), "Morvex Hostile Self", [
@@ -192,7 +219,9 @@ def main(folder):
           extra_plain=many)
     build(at("hostile-count.ttf"), "Morvex Hostile Count", [("bad", [("square", 0), ("diamond", 1)])])
     with_layer_count(at("hostile-count.ttf"), 0xFFFF)
+    build(at("colour-unlisted.ttf"), "Morvex Colour Unlisted", [("overlap", [("square", 0), ("diamond", 1)])])
     build_bitmap(at("bitmap.ttf"), "Morvex Bitmap Colour")
+    build_plain(at("outline-partner.ttf"), "Morvex Outline Partner", {0xF0000: ("block", rectangle(100, 0, 600, 500))})
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <QByteArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <mutex>
@@ -57,15 +58,22 @@ public:
         if (found != m_faces.end())
             return found->second.get();
         std::unique_ptr<ColourFace> entry;
-        if (!isBoxDrawer(raw))
-            reportBitmapOnly(raw);
-        if (!isBoxDrawer(raw) && !raw.fontTable("COLR").isEmpty()) {
+        const QByteArray colr = isBoxDrawer(raw) ? QByteArray() : raw.fontTable("COLR");
+        if (!colr.isEmpty()) {
             if (FT_Face face = openFace(raw)) {
                 entry = std::make_unique<ColourFace>();
                 entry->face = face;
                 entry->name = faceNameOf(raw);
                 if (FT_Palette_Data_Get(face, &entry->palettes) != 0)
                     entry->palettes = FT_Palette_Data{};
+                if (paintsUnread(face, colr)) {
+                    FT_Int major = 0, minor = 0, patch = 0;
+                    FT_Library_Version(library(), &major, &minor, &patch);
+                    qCWarning(lcGeometry,
+                              "the colour font \"%s\" is drawn in one colour: its colour glyphs are paints (colour "
+                              "table version 1), which the FreeType this runs with (%d.%d.%d) does not read",
+                              qPrintable(entry->name), major, minor, patch);
+                }
             } else {
                 qCWarning(lcGeometry, "the colour font \"%s\" is drawn in one colour: its file was not found",
                           qPrintable(faceNameOf(raw)));
@@ -154,17 +162,22 @@ private:
         return match;
     }
 
-    // A colour font of bitmaps alone (CBDT, sbix) has no outline to build a solid from.
-    static void reportBitmapOnly(const QRawFont& raw)
+    // Whether the face's colour glyphs are paints this FreeType does not read: some builds
+    // (Debian's 2.12) leave version 1 of the colour table out and answer as for a plain glyph.
+    // Told by asking for the paint of the first glyph the table lists as made of paints.
+    static bool paintsUnread(FT_Face face, const QByteArray& colr)
     {
-        const char* kind = !raw.fontTable("CBDT").isEmpty() ? "CBDT" : !raw.fontTable("sbix").isEmpty() ? "sbix" : nullptr;
-        if (!kind || !raw.fontTable("glyf").isEmpty() || !raw.fontTable("CFF ").isEmpty() ||
-            !raw.fontTable("CFF2").isEmpty())
-            return;
-        qCWarning(lcGeometry,
-                  "the colour font \"%s\" has no outlines, only colour bitmaps (%s): the characters it draws are "
-                  "left out; a font with outlines for them draws them",
-                  qPrintable(faceNameOf(raw)), kind);
+        // The header's version (16 bits) and, at byte 14, where the list of such glyphs starts
+        // (32 bits); the list has their count (32 bits), then a glyph (16 bits) and its paint's
+        // place (32 bits) for each.
+        if (colr.size() < 18 || qFromBigEndian<quint16>(colr.constData()) < 1)
+            return false;
+        const quint32 list = qFromBigEndian<quint32>(colr.constData() + 14);
+        if (list == 0 || list > static_cast<quint32>(colr.size()) - 6 || qFromBigEndian<quint32>(colr.constData() + list) == 0)
+            return false;
+        FT_OpaquePaint paint{nullptr, 0};
+        return !FT_Get_Color_Glyph_Paint(face, qFromBigEndian<quint16>(colr.constData() + list + 4),
+                                         FT_COLOR_NO_ROOT_TRANSFORM, &paint);
     }
 
     static bool hasOutline(FT_Face face, FT_UInt glyph)
@@ -237,6 +250,10 @@ private:
             if (!why.empty())
                 return why;
         }
+        // FreeType reads no layer at all when a glyph's layers run past the table, but keeps
+        // their count.
+        if (!it.p && it.num_layers > 0)
+            return "it claims " + std::to_string(it.num_layers) + " layers, past the end of the font's table of layers";
         // FreeType stops early at a layer whose glyph or colour is past the font's.
         if (it.p && it.layer < it.num_layers)
             return "layer " + std::to_string(it.layer + 1) + " of " + std::to_string(it.num_layers) +

@@ -65,6 +65,15 @@ QFont layoutFontFor(const QRawFont& raw, QFont::Weight weight, bool italic)
     return font;
 }
 
+}  // namespace
+
+QFont layoutFontOf(const QRawFont& face)
+{
+    return layoutFontFor(face, static_cast<QFont::Weight>(face.weight()), face.style() != QFont::StyleNormal);
+}
+
+namespace {
+
 // With no font installed Qt still hands out a "valid" raw font, a box drawer without a
 // family whose accessors crash; QFontInfo tells the two apart without touching it.
 bool hasRealFace(const QFont& font)

@@ -26,6 +26,10 @@ inline constexpr double kOutlinePixelSize = 1000.0;
 // Maps an OLE/CSS weight (100..900; 0 or less means "don't care") to the nearest QFont::Weight.
 QFont::Weight qtFontWeight(int oleWeight);
 
+// A font for Qt's text layout that draws with `face` where it has the character and falls
+// back per character like resolveFont's.
+QFont layoutFontOf(const QRawFont& face);
+
 // The family resolveFont stands in with: the first of its stand-in families that is installed
 // ("Lato", then "DejaVu Sans"); empty when neither is. Needs a QGuiApplication.
 QString standInFamily();

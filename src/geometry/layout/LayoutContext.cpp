@@ -2,9 +2,17 @@
 
 namespace morvex {
 
-void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction)
+QFont fontOf(const LayoutContext& ctx)
 {
-    if (ctx.faces->font)
+    return ctx.faces->font ? ctx.spacedFont : layoutFontOf(ctx.faces->primary);
+}
+
+void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction,
+                 const QFont* font)
+{
+    if (font)
+        layout.setFont(*font);
+    else if (ctx.faces->font)
         layout.setFont(ctx.spacedFont);
     else
         layout.setRawFont(ctx.faces->primary);

@@ -35,7 +35,13 @@ struct LayoutContext {
     }
 };
 
-// Gives `layout` the build's font (or face), the wrap mode and, unless Auto, the direction.
-void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction);
+// The font the build lays out with: its font with the letter spacing, or one that draws with
+// its explicit face (whose letter spacing is added after the layout).
+QFont fontOf(const LayoutContext& ctx);
+
+// Gives `layout` the build's font (or face) or else `font`, the wrap mode and, unless Auto, the
+// direction.
+void setUpLayout(QTextLayout& layout, const LayoutContext& ctx, QTextOption::WrapMode wrap, Direction direction,
+                 const QFont* font = nullptr);
 
 }  // namespace morvex

@@ -58,7 +58,9 @@ struct TextLayout {
 };
 
 // The faces a layout uses. With `font` set, Qt fills characters the primary face lacks from
-// other installed faces; without it, the primary face draws everything.
+// other installed faces; without it, the primary face draws everything. Either way, characters
+// given to a face of colour bitmaps alone are drawn with installed faces that have outlines for
+// them, or as boxes (OutlineFallback.h).
 struct LayoutFaces {
     QRawFont primary;         // its metrics set the line height and the bars
     std::optional<QFont> font;

@@ -51,7 +51,7 @@ QString sanitize(QStringView text)
     return out;
 }
 
-void reportBox(QStringView original, QStringView sanitized, qsizetype i)
+void reportBox(QStringView original, QStringView sanitized, qsizetype i, const char* missing)
 {
     const char32_t cp = codePointAt(original, i);
     if (sanitized[i].unicode() == kBoxCharacter && cp != kBoxCharacter)
@@ -59,7 +59,7 @@ void reportBox(QStringView original, QStringView sanitized, qsizetype i)
     else if (QChar::category(cp) == QChar::Other_NotAssigned)
         reportBoxedCharacter(cp, "it is not an assigned character");
     else
-        reportBoxedCharacter(cp, "no installed font has it");
+        reportBoxedCharacter(cp, missing);
 }
 
 }  // namespace morvex

@@ -16,7 +16,9 @@ inline constexpr char16_t kBoxCharacter = 0xFFFF;
 QString sanitize(QStringView text);
 
 // Says once per process (reportBoxedCharacter) why the character at `i` of `original` is drawn
-// as a box, given what sanitize made of it.
-void reportBox(QStringView original, QStringView sanitized, qsizetype i);
+// as a box, given what sanitize made of it; `missing` is why when it is a character that no
+// usable font has.
+void reportBox(QStringView original, QStringView sanitized, qsizetype i,
+               const char* missing = "no installed font has it");
 
 }  // namespace morvex

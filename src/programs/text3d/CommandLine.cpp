@@ -205,7 +205,8 @@ Output:
   One line on success: the file, its triangles, its size in millimetres, "closed" and the faces
   that drew the text. The file is checked as written: closed, 2-manifold, no zero-area triangle.
   A character drawn as a box (no installed font has it, or it is a control character) is named
-  on standard error with its code point. Limits: %10 characters, %11 mm along any side, about
+  on standard error with its code point, and so is a font passed over (colour bitmaps without
+  outlines; its characters come from fonts with outlines). Limits: %10 characters, %11 mm along any side, about
   %12 million triangles; a request over them is refused before any work.
 
 Exit codes:

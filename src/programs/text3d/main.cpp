@@ -29,14 +29,16 @@ QString oneLine(const char* message)
 }
 
 // Qt's own chatter (the offscreen platform's note about XDG_RUNTIME_DIR, for one) would mix
-// with the program's messages; only critical messages get through, and the geometry's note on
-// each character drawn as a box (once per character, with its code point).
+// with the program's messages; only critical messages get through, and the geometry's notes on
+// each character drawn as a box (once per character, with its code point) and on each font
+// passed over for want of outlines.
 void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const bool boxed = type == QtWarningMsg && context.category &&
-                       std::strcmp(context.category, "morvex.geometry") == 0 &&
-                       message.contains(QLatin1String(" is drawn as a box"));
-    if (boxed || type == QtCriticalMsg || type == QtFatalMsg)
+    const bool fontNote = type == QtWarningMsg && context.category &&
+                          std::strcmp(context.category, "morvex.geometry") == 0 &&
+                          (message.contains(QLatin1String(" is drawn as a box")) ||
+                           message.contains(QLatin1String(" is passed over")));
+    if (fontNote || type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "morvex-text3d: %s\n", qPrintable(message));
 }
 
