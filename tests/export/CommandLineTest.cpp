@@ -277,7 +277,7 @@ TEST(CommandLineOutput, FontOfBitmapsAloneIsNamedAndPassedOver)
     config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
                                 "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
                                 "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
-                     .arg(QStringLiteral(MORVEX_COLOUR_FONTS_DIR), dir.filePath(QStringLiteral("cache")))
+                     .arg(test::colourFontsDir(), dir.filePath(QStringLiteral("cache")))
                      .toUtf8());
     config.close();
     const char32_t characters[] = {U'A', test::kPartnerCharacter, test::kBitmapOnlyCharacter, U'A'};
