@@ -99,6 +99,20 @@ public:
     // covers now when nothing else changed. The current framebuffer is left as the default one.
     // Throws FramebufferSizeError when the size cannot be drawn.
     GLuint drawToTexture(const FrameSettings& settings);
+    // The same for a scene graph that can average the samples itself as it shows the frame:
+    // when the samples are in a texture (RenderTarget::multisampledTexture) they are left
+    // unresolved and that texture is returned with its samples per pixel; otherwise the frame is
+    // resolved as drawToTexture does and multisampled is 0. resolvedTexture() resolves them
+    // after all, for a frame that is shown scaled.
+    struct Textures {
+        GLuint multisampled = 0;
+        int samples = 1;
+    };
+    Textures drawToTextures(const FrameSettings& settings);
+    // The texture of drawToTexture holding the frame drawn last, resolving first whatever
+    // frames drawn since left unresolved (only the pixels they changed). Leaves the default
+    // framebuffer bound; 0 before the first frame.
+    GLuint resolvedTexture();
 
     // What the frame finished last changed since the one before: the pixels drawn and read back
     // (device pixels of the part drawn; all of it when the part moved or was drawn whole).
@@ -149,6 +163,7 @@ private:
     QSize m_targetSize;
     bool m_ownTarget = false;      // drawn into a texture target no other renderer shares
     bool m_targetHoldsLast = false; // the own target holds the frame drawn last
+    QRect m_unresolved;             // of the own target's samples, not resolved yet
 
     std::shared_ptr<const InstanceBatches> m_batches = std::make_shared<const InstanceBatches>();
     std::optional<std::uint64_t> m_version; // unset: geometry given without a version
