@@ -18,22 +18,33 @@ bool near(double a, double b)
 
 } // namespace
 
+FramePresenter::Program FramePresenter::link(Functions& gl, const QString& fragment, const QByteArray& defines)
+{
+    Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines), {}};
+    p.uniforms.itemToClip = p.program.uniform("uItemToClip");
+    p.uniforms.itemSize = p.program.uniform("uItemSize");
+    p.uniforms.opacity = p.program.uniform("uOpacity");
+    p.uniforms.frame = p.program.uniform("uFrame");
+    return p;
+}
+
 FramePresenter::FramePresenter(Functions& gl)
-    : m_gl(&gl), m_resolved(gl, QStringLiteral(":/morvex/shaders/frame.vert"), QStringLiteral(":/morvex/shaders/frame.frag")),
-      m_samples(gl, QStringLiteral(":/morvex/shaders/frame.vert"),
-                QStringLiteral(":/morvex/shaders/frame-samples.frag")),
+    : m_gl(&gl), m_filtered(link(gl, QStringLiteral(":/morvex/shaders/frame.frag"), {})),
       m_vertexArray(GlVertexArray::create(gl))
 {
-    m_resolvedUniforms.itemToClip = m_resolved.uniform("uItemToClip");
-    m_resolvedUniforms.itemSize = m_resolved.uniform("uItemSize");
-    m_resolvedUniforms.opacity = m_resolved.uniform("uOpacity");
-    m_resolvedUniforms.frame = m_resolved.uniform("uFrame");
-    m_resolvedUniforms.exact = m_resolved.uniform("uExact");
-    m_samplesUniforms.itemToClip = m_samples.uniform("uItemToClip");
-    m_samplesUniforms.itemSize = m_samples.uniform("uItemSize");
-    m_samplesUniforms.opacity = m_samples.uniform("uOpacity");
-    m_samplesUniforms.frame = m_samples.uniform("uFrame");
-    m_samplesUniforms.samples = m_samples.uniform("uSamples");
+    m_filtered.uniforms.exact = m_filtered.program.uniform("uExact");
+}
+
+void FramePresenter::prepare(int samples)
+{
+    if (samples <= 1 || m_samples.contains(samples))
+        return;
+    QByteArray sum;
+    for (int i = 0; i < samples; ++i)
+        sum += (i ? " + texelFetch(t, p, " : "texelFetch(t, p, ") + QByteArray::number(i) + ")";
+    const QByteArray defines =
+        "#define SAMPLES " + QByteArray::number(samples) + "\n#define SUM_OF_SAMPLES(t, p) (" + sum + ")\n";
+    m_samples.emplace(samples, link(*m_gl, QStringLiteral(":/morvex/shaders/frame-samples.frag"), defines));
 }
 
 std::optional<QPoint> FramePresenter::pixelAligned(const QMatrix4x4& itemToClip, QRect viewport, QSizeF itemSize,
@@ -128,15 +139,16 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         gl.glDisable(GL_STENCIL_TEST);
     }
 
-    const Uniforms& u = path == Path::Samples ? m_samplesUniforms : m_resolvedUniforms;
-    gl.glUseProgram(path == Path::Samples ? m_samples.id() : m_resolved.id());
+    if (path == Path::Samples)
+        prepare(frame.samples);
+    const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
+    const Uniforms& u = program.uniforms;
+    gl.glUseProgram(program.program.id());
     gl.glUniformMatrix4fv(u.itemToClip, 1, GL_FALSE, placement.itemToClip.constData());
     gl.glUniform2f(u.itemSize, float(placement.itemSize.width()), float(placement.itemSize.height()));
     gl.glUniform1f(u.opacity, placement.opacity);
     gl.glUniform1i(u.frame, 0);
-    if (path == Path::Samples)
-        gl.glUniform1i(u.samples, frame.samples);
-    else
+    if (path != Path::Samples)
         gl.glUniform1i(u.exact, path == Path::Exact ? 1 : 0);
     gl.glBindTexture(target, texture);
     gl.glBindVertexArray(m_vertexArray.id());

@@ -17,6 +17,7 @@
 #include <QSizeF>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace morvex::gl {
@@ -46,6 +47,9 @@ public:
 
     // Builds the shaders with the current context. Throws ShaderError.
     explicit FramePresenter(Functions& gl);
+    // Builds the program that averages this many samples, if not built yet (draw builds it
+    // otherwise). Throws ShaderError.
+    void prepare(int samples);
 
     // Draws frame with the current context into the framebuffer bound, whose viewport is
     // set. Leaves blending, depth, stencil, scissor and culling as it needed them; binds back
@@ -62,12 +66,18 @@ public:
 
 private:
     Functions* m_gl;
-    ShaderProgram m_resolved;
-    ShaderProgram m_samples;
-    GlVertexArray m_vertexArray;
     struct Uniforms {
-        GLint itemToClip = -1, itemSize = -1, opacity = -1, frame = -1, exact = -1, samples = -1;
-    } m_resolvedUniforms, m_samplesUniforms;
+        GLint itemToClip = -1, itemSize = -1, opacity = -1, frame = -1, exact = -1;
+    };
+    struct Program {
+        ShaderProgram program;
+        Uniforms uniforms;
+    };
+    static Program link(Functions& gl, const QString& fragment, const QByteArray& defines);
+
+    Program m_filtered;
+    std::map<int, Program> m_samples; // by samples per pixel
+    GlVertexArray m_vertexArray;
     Path m_lastPath = Path::None;
 };
 

@@ -56,6 +56,7 @@ TextureFrames::Texture TextureFrames::draw(const FrameRequest& request, Samples 
         const TextRenderer::Textures drawn = m_renderer->drawToTextures(request.settings);
         m_drawn = {drawn.multisampled != 0 ? 0 : m_renderer->resolvedTexture(), request.settings.pixelSize,
                    drawn.multisampled, drawn.samples};
+        m_presenter->prepare(drawn.multisampled != 0 ? drawn.samples : 1);
     }
     return m_drawn;
 }
