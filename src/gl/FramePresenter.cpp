@@ -22,17 +22,21 @@ FramePresenter::Program FramePresenter::link(Functions& gl, const QString& fragm
 {
     Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines), {}};
     p.uniforms.itemToClip = p.program.uniform("uItemToClip");
-    p.uniforms.itemSize = p.program.uniform("uItemSize");
+    // The item's size (y down), for the fragment shaders that read the frame; -1 in the others.
+    p.uniforms.itemSize = gl.glGetUniformLocation(p.program.id(), "uItemSize");
     p.uniforms.opacity = p.program.uniform("uOpacity");
-    p.uniforms.frame = p.program.uniform("uFrame");
+    p.uniforms.rect = p.program.uniform("uRect");
     return p;
 }
 
 FramePresenter::FramePresenter(Functions& gl)
     : m_gl(&gl), m_filtered(link(gl, QStringLiteral(":/morvex/shaders/frame.frag"), {})),
+      m_flat(link(gl, QStringLiteral(":/morvex/shaders/frame-flat.frag"), {})),
       m_vertexArray(GlVertexArray::create(gl))
 {
+    m_filtered.uniforms.frame = m_filtered.program.uniform("uFrame");
     m_filtered.uniforms.exact = m_filtered.program.uniform("uExact");
+    m_flat.uniforms.colour = m_flat.program.uniform("uColour");
 }
 
 void FramePresenter::prepare(int samples)
@@ -44,7 +48,9 @@ void FramePresenter::prepare(int samples)
         sum += (i ? " + texelFetch(t, p, " : "texelFetch(t, p, ") + QByteArray::number(i) + ")";
     const QByteArray defines =
         "#define SAMPLES " + QByteArray::number(samples) + "\n#define SUM_OF_SAMPLES(t, p) (" + sum + ")\n";
-    m_samples.emplace(samples, link(*m_gl, QStringLiteral(":/morvex/shaders/frame-samples.frag"), defines));
+    Program program = link(*m_gl, QStringLiteral(":/morvex/shaders/frame-samples.frag"), defines);
+    program.uniforms.frame = program.program.uniform("uFrame");
+    m_samples.emplace(samples, std::move(program));
 }
 
 std::optional<QPoint> FramePresenter::pixelAligned(const QMatrix4x4& itemToClip, QRect viewport, QSizeF itemSize,
@@ -141,24 +147,60 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
 
     if (path == Path::Samples)
         prepare(frame.samples);
-    const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
-    const Uniforms& u = program.uniforms;
-    gl.glUseProgram(program.program.id());
-    gl.glUniformMatrix4fv(u.itemToClip, 1, GL_FALSE, placement.itemToClip.constData());
-    gl.glUniform2f(u.itemSize, float(placement.itemSize.width()), float(placement.itemSize.height()));
-    gl.glUniform1f(u.opacity, placement.opacity);
-    gl.glUniform1i(u.frame, 0);
-    if (path != Path::Samples)
-        gl.glUniform1i(u.exact, path == Path::Exact ? 1 : 0);
-    gl.glBindTexture(target, texture);
     gl.glBindVertexArray(m_vertexArray.id());
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    const QRect whole(QPoint(0, 0), frame.size);
+    // Shown one to one, only the content is read: the rest is its flat background, filled (or
+    // nothing at all where that is transparent and blended).
+    const QRect content = path == Path::Filtered ? whole : frame.content & whole;
+    if (content != whole && (!blend || frame.background.w() > 0.0f)) {
+        use(m_flat, placement);
+        gl.glUniform4f(m_flat.uniforms.colour, frame.background.x(), frame.background.y(), frame.background.z(),
+                       frame.background.w());
+        const QRect above(0, 0, whole.width(), content.isEmpty() ? whole.height() : content.top());
+        drawPart(m_flat, above, frame.size, placement.itemSize);
+        if (!content.isEmpty()) {
+            drawPart(m_flat, QRect(QPoint(0, content.bottom() + 1), whole.bottomRight()), frame.size,
+                     placement.itemSize);
+            drawPart(m_flat, QRect(QPoint(0, content.top()), QPoint(content.left() - 1, content.bottom())),
+                     frame.size, placement.itemSize);
+            drawPart(m_flat, QRect(QPoint(content.right() + 1, content.top()), QPoint(whole.right(), content.bottom())),
+                     frame.size, placement.itemSize);
+        }
+    }
+    if (!content.isEmpty()) {
+        const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
+        use(program, placement);
+        gl.glUniform1i(program.uniforms.frame, 0);
+        if (path != Path::Samples)
+            gl.glUniform1i(program.uniforms.exact, path == Path::Exact ? 1 : 0);
+        gl.glBindTexture(target, texture);
+        drawPart(program, content, frame.size, placement.itemSize);
+    }
 
     gl.glBindVertexArray(GLuint(vertexArray));
     gl.glBindTexture(target, GLuint(bound));
     gl.glActiveTexture(GLenum(activeTexture));
     gl.glUseProgram(0);
     m_lastPath = path;
+}
+
+void FramePresenter::use(const Program& program, const Placement& placement)
+{
+    Functions& gl = *m_gl;
+    gl.glUseProgram(program.program.id());
+    gl.glUniformMatrix4fv(program.uniforms.itemToClip, 1, GL_FALSE, placement.itemToClip.constData());
+    gl.glUniform2f(program.uniforms.itemSize, float(placement.itemSize.width()), float(placement.itemSize.height()));
+    gl.glUniform1f(program.uniforms.opacity, placement.opacity);
+}
+
+void FramePresenter::drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize)
+{
+    if (rect.isEmpty())
+        return;
+    const double sx = itemSize.width() / frameSize.width(), sy = itemSize.height() / frameSize.height();
+    m_gl->glUniform4f(program.uniforms.rect, float(rect.left() * sx), float(rect.top() * sy),
+                      float((rect.right() + 1) * sx), float((rect.bottom() + 1) * sy));
+    m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 } // namespace morvex::gl

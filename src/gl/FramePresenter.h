@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
+#include <QVector4D>
 
 #include <functional>
 #include <map>
@@ -33,6 +34,10 @@ public:
         // when the samples cannot be shown as they are. May bind other framebuffers.
         std::function<GLuint()> resolved;
         bool opaque = true;       // every pixel covers what is behind
+        // Where (texels, top row first) the frame may differ from a flat background, which
+        // covers the rest (premultiplied): those pixels are filled rather than fetched.
+        QRect content;
+        QVector4D background;
     };
     // Where and how: the scene's placement of the item, and its clip.
     struct Placement {
@@ -67,15 +72,20 @@ public:
 private:
     Functions* m_gl;
     struct Uniforms {
-        GLint itemToClip = -1, itemSize = -1, opacity = -1, frame = -1, exact = -1;
+        GLint itemToClip = -1, itemSize = -1, opacity = -1, rect = -1, frame = -1, exact = -1, colour = -1;
     };
     struct Program {
         ShaderProgram program;
         Uniforms uniforms;
     };
     static Program link(Functions& gl, const QString& fragment, const QByteArray& defines);
+    // Binds program and sets what every program takes.
+    void use(const Program& program, const Placement& placement);
+    // Draws the part rect (texels) of a frame of frameSize with the program in use.
+    void drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize);
 
     Program m_filtered;
+    Program m_flat;
     std::map<int, Program> m_samples; // by samples per pixel
     GlVertexArray m_vertexArray;
     Path m_lastPath = Path::None;

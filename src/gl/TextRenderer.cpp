@@ -262,12 +262,17 @@ TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
     // A new size made new buffers: what was left unresolved in the old ones is gone with them.
     m_unresolved = (m_unresolved & QRect(QPoint(0, 0), s.pixelSize)) | region;
     m_targetHoldsLast = true;
-    if (m_target->multisampledTexture() == 0) {
+    const QRect whole(QPoint(0, 0), s.pixelSize);
+    Textures textures{m_target->multisampledTexture(), m_target->samples(),
+                      s.drawPicture ? whole : m_lastTextRegion & whole,
+                      s.transparent ? QVector4D() : QVector4D(s.backColor, 1.0f)};
+    if (textures.multisampled == 0) {
         resolvedTexture();
-        return {};
+        textures.samples = 1;
+    } else {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return {m_target->multisampledTexture(), m_target->samples()};
+    return textures;
 }
 
 GLuint TextRenderer::resolvedTexture()

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QRect>
 #include <QVector3D>
+#include <QVector4D>
 
 #include <array>
 #include <cstddef>
@@ -107,6 +108,12 @@ public:
     struct Textures {
         GLuint multisampled = 0;
         int samples = 1;
+        // The pixels (top row first) where the frame may differ from its flat background:
+        // the text's bounds, or all of it over a picture; empty when the text is out of sight.
+        QRect content;
+        // The frame's colour everywhere else, premultiplied (all 0 when transparent), as the
+        // frame was cleared to it.
+        QVector4D background;
     };
     Textures drawToTextures(const FrameSettings& settings);
     // The texture of drawToTexture holding the frame drawn last, resolving first whatever

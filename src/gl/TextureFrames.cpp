@@ -51,11 +51,12 @@ TextureFrames::Texture TextureFrames::draw(const FrameRequest& request, Samples 
     if (samples == Samples::Keep && !m_presenter) // its shaders fail here, not mid-pass
         m_presenter = std::make_unique<FramePresenter>(m_renderer->context().gl());
     if (samples == Samples::Resolve) {
-        m_drawn = {m_renderer->drawToTexture(request.settings), request.settings.pixelSize};
+        const GLuint id = m_renderer->drawToTexture(request.settings);
+        m_drawn = {id, request.settings.pixelSize, 0, 1, QRect(QPoint(0, 0), request.settings.pixelSize), {}};
     } else {
         const TextRenderer::Textures drawn = m_renderer->drawToTextures(request.settings);
         m_drawn = {drawn.multisampled != 0 ? 0 : m_renderer->resolvedTexture(), request.settings.pixelSize,
-                   drawn.multisampled, drawn.samples};
+                   drawn.multisampled, drawn.samples, drawn.content, drawn.background};
         m_presenter->prepare(drawn.multisampled != 0 ? drawn.samples : 1);
     }
     return m_drawn;
@@ -73,6 +74,8 @@ void TextureFrames::present(const FramePresenter::Placement& placement, bool opa
     frame.samples = m_drawn.samples;
     frame.resolved = [this] { return m_renderer->resolvedTexture(); };
     frame.opaque = opaque;
+    frame.content = m_drawn.content;
+    frame.background = m_drawn.background;
     m_presenter->draw(frame, placement);
 }
 

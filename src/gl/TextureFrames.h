@@ -10,7 +10,9 @@
 #include "gl/FrameRequest.h"
 #include "gl/GlHandle.h"
 
+#include <QRect>
 #include <QSize>
+#include <QVector4D>
 
 #include <memory>
 
@@ -25,6 +27,8 @@ public:
         QSize size;    // device pixels
         GLuint multisampled = 0; // the frame's samples, when left unresolved in a texture
         int samples = 1;         // of multisampled
+        QRect content;           // where it may differ from background (TextRenderer::Textures)
+        QVector4D background;
     };
     // What draw does with a multisampled frame: resolve it into the texture id names, or leave
     // the samples in their own texture, where the driver has them in one, for present() to

@@ -7,6 +7,7 @@
 
 #include <QQuickWindow>
 #include <QSGRenderNode>
+#include <QVector4D>
 
 #include <exception>
 
@@ -40,6 +41,14 @@ std::uint64_t FrameReports::drawnCount() const
     return m_drawn;
 }
 
+namespace {
+
+// Of the clip-space depth of the item last in Qt Quick's order (0) and the one before it, a
+// small share of the depth range's step (1 / items).
+constexpr float kTopDepth = 1e-7f;
+
+} // namespace
+
 // Draws the frame in the window's pass, where Qt Quick's renderer puts it among the other
 // items: placed by the renderer's matrices, clipped and faded as the renderer says.
 class FramePresentNode final : public QSGRenderNode {
@@ -62,7 +71,10 @@ public:
         placement.itemToClip = *state->projectionMatrix() * *m_matrix;
         placement.itemSize = m_owner.m_rect.size();
         placement.opacity = float(inheritedOpacity());
-        placement.depthTest = true; // behind the opaque items drawn over it
+        // Qt Quick draws opaque items first, each nearer than what lies under it, and places
+        // the item last in its order at depth 0: only below that can something already drawn
+        // lie over the frame (and testing depth costs a read per pixel).
+        placement.depthTest = placement.itemToClip.map(QVector4D(0, 0, 0, 1)).z() > kTopDepth;
         if (state->scissorEnabled())
             placement.scissor = state->scissorRect();
         if (state->stencilEnabled())
