@@ -1,11 +1,11 @@
 import QtQuick
 import Morvex
 
-// The same unlit view (blue letters on silver, filling it) placed five ways side by side on
+// The same unlit view (blue letters on silver, filling it) placed six ways side by side on
 // red: as it is; scaled down from twice its size; in a layer; under an opaque green square;
-// clipped by its parent to its left half.
+// clipped by its parent to its left half; clipped by a turned parent (a stencil clip).
 Rectangle {
-    width: 5 * 313
+    width: 6 * 313
     height: 265
     color: "red"
 
@@ -37,5 +37,12 @@ Rectangle {
         width: 156; height: 265
         clip: true
         View { objectName: "clipped" }
+    }
+    Item {
+        x: 1565 + 56; y: 32
+        width: 200; height: 200
+        rotation: 45
+        clip: true
+        View { objectName: "turned"; x: -56; y: -32 }
     }
 }

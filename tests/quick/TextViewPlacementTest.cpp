@@ -1,6 +1,6 @@
 // TextView3D's frame wherever Qt Quick places it: one to one it is shown from its samples in
 // the window's pass, and the same frame shows scaled, in a layer, under an opaque item drawn
-// over it and clipped by its parent.
+// over it, clipped by its parent and turned inside a turned clip.
 
 #include "QuickTestSupport.h"
 #include "support/ViewPixels.h"
@@ -20,7 +20,7 @@ TEST(TextView3DPlaced, ShowsTheSameFrameScaledInALayerCoveredAndClipped)
 {
     const auto view = showScene("PlacementScene.qml");
     QQuickItem* root = view->rootObject();
-    for (const char* name : {"plain", "scaled", "layered", "covered", "clipped"}) {
+    for (const char* name : {"plain", "scaled", "layered", "covered", "clipped", "turned"}) {
         QQuickItem* item = root->findChild<QQuickItem*>(QString::fromUtf8(name));
         ASSERT_TRUE(item) << name;
         ASSERT_TRUE(waitFor([&] { return item->property("frameCount").toInt() > 0; }))
@@ -32,7 +32,7 @@ TEST(TextView3DPlaced, ShowsTheSameFrameScaledInALayerCoveredAndClipped)
     view->update();
     waitFor([&] { return plainItem->property("frameCount").toInt() > drawn; }, 500);
     const QImage image = view->grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_EQ(image.size(), QSize(5 * 313, 265));
+    ASSERT_EQ(image.size(), QSize(6 * 313, 265));
     const auto panel = [&](int i) { return image.copy(QRect(313 * i, 0, 313, 265)); };
     const QImage plain = panel(0);
     saveFrame(image, QStringLiteral("placements"));
@@ -58,6 +58,14 @@ TEST(TextView3DPlaced, ShowsTheSameFrameScaledInALayerCoveredAndClipped)
     const QImage clipped = panel(4);
     EXPECT_EQ(differingPixels(clipped.copy(0, 0, 156, 265), plain.copy(0, 0, 156, 265), 2), 0);
     EXPECT_EQ(countPixels(clipped, QRect(156, 0, 157, 265), Qt::red, 2), 157 * 265);
+
+    // Turned with its parent, whose clip is a turned square: the view inside it, red outside.
+    const QImage turned = panel(5);
+    EXPECT_EQ(countPixels(turned, QRect(116, 92, 80, 80), Qt::red, 60), 0);
+    EXPECT_GT(countPixels(turned, QRect(116, 92, 80, 80), kSilver, 2), 80 * 80 / 4);
+    EXPECT_GT(countPixels(turned, turned.rect(), kBlue, 8), 2000);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(310, 2), QPoint(2, 262), QPoint(310, 262)})
+        EXPECT_EQ(QColor(turned.pixel(corner)), QColor(Qt::red)) << corner.x() << ", " << corner.y();
 }
 
 } // namespace
