@@ -43,8 +43,9 @@ std::uint64_t FrameReports::drawnCount() const
 
 namespace {
 
-// Of the clip-space depth of the item last in Qt Quick's order (0) and the one before it, a
-// small share of the depth range's step (1 / items).
+// The clip-space depth up to which an item is last in Qt Quick's order: the last is at 0 (give
+// or take the float rounding of 1 - n / n), the one before it at 1 / n for n items, far above
+// this for any scene.
 constexpr float kTopDepth = 1e-7f;
 
 } // namespace
