@@ -4,7 +4,9 @@
 // TextGeometry model with 4x multisampling, and a Qt Quick window that only changes a
 // rectangle's colour. Each draws FRAMES frames (a third as many at 1920 x 1080) after a
 // warm-up; the figure is the process's CPU time (every thread) per frame.
-// Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES]
+// Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES [ONLY]]
+// ONLY (for profiling one of them) names the contenders to run, of widget, item, scene and
+// rectangle, separated by commas; the others print as 0.
 
 #include "support/TestPaths.h"
 
@@ -12,11 +14,12 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QTimer>
 #include <QVector3D>
 
 #include <cstdio>
@@ -46,18 +49,19 @@ double perFrame(int frames, const std::function<void(int)>& drawFrame)
     return (cpuMs() - start) / frames;
 }
 
-// Sets `set` and waits for the window to show the frame that has it.
+// Sets `set` and waits for the window to show the frame that has it, asleep in the event loop
+// until then: QCoreApplication::processEvents with a time limit never sleeps (it drops
+// WaitForMoreEvents), so a loop of it would spin through the wait for Qt's update timer and
+// count that spinning as every Qt Quick window's CPU per frame.
 void quickFrame(QQuickView& view, const std::function<void()>& set)
 {
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    QEventLoop loop;
+    const auto swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     set();
     view.update();
-    QElapsedTimer timer;
-    timer.start();
-    while (!swapped && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QObject::disconnect(connection);
+    loop.exec();
+    QObject::disconnect(swapped);
 }
 
 std::unique_ptr<QQuickView> showQml(const QByteArray& qml, QSize size)
@@ -86,11 +90,12 @@ struct Row {
 };
 
 // Every contender at one size, one after the other.
-Row measure(QSize size, int frames)
+Row measure(QSize size, int frames, const QStringList& only)
 {
     Row row;
     const QString lines = QStringLiteral("Morvex\rActiveX");
-    {
+    const auto runs = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    if (runs("widget")) {
         morvex::TextView widget;
         widget.setText(lines);
         widget.setFit(true);
@@ -104,7 +109,7 @@ Row measure(QSize size, int frames)
             QCoreApplication::processEvents();
         });
     }
-    {
+    if (runs("item")) {
         const auto itemView = showQml(R"(import QtQuick
 import Morvex
 TextView3D { text: "Morvex\rActiveX"; fit: true })", size);
@@ -117,7 +122,7 @@ TextView3D { text: "Morvex\rActiveX"; fit: true })", size);
             std::exit(1);
         }
     }
-    {
+    if (runs("rectangle")) {
         // The floor of any Qt Quick window here: a plain rectangle changing colour each frame.
         const auto plainView = showQml(R"(import QtQuick
 Rectangle { color: "silver" })", size);
@@ -126,7 +131,7 @@ Rectangle { color: "silver" })", size);
             quickFrame(*plainView, [&] { plain->setProperty("color", QColor::fromHsv(i % 360, 40, 200)); });
         });
     }
-    {
+    if (runs("scene")) {
         // The same text as large as the item draws it (turned about its centre, the fitted
         // item's lines fill the window's height; so do these, at any size, under the camera's
         // fixed vertical field of view).
@@ -165,6 +170,7 @@ int main(int argc, char* argv[])
     qputenv("QSG_RENDER_LOOP", "basic"); // every frame's work on this thread, measured alike
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    const QStringList only = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(u',', Qt::SkipEmptyParts) : QStringList();
 
     std::printf("CPU per frame (every thread of the process), the demo's two lines turning 5.1 degrees a frame\n");
     std::printf("%-11s %7s %7s %12s %12s %12s %9s\n", "size", "frames", "widget", "TextView3D", "View3D 4xMSAA",
@@ -172,7 +178,7 @@ int main(int argc, char* argv[])
     for (const QSize size : {QSize(313, 265), QSize(1920, 1080)}) {
         // A large frame costs the software rasterizer far more: fewer of them measure as well.
         const int n = size.width() > 1000 ? std::max(frames / 3, 10) : frames;
-        const Row row = measure(size, n);
+        const Row row = measure(size, n, only);
         std::printf("%4d x %-4d %7d %5.2f ms %9.2f ms %10.2f ms %9.2f ms %9.2f\n", size.width(), size.height(), n,
                     row.widget, row.item, row.scene, row.plain, row.item / row.scene);
         std::fflush(stdout);

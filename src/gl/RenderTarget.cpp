@@ -94,7 +94,7 @@ RenderTarget::RenderTarget(Functions& gl, int wantedSamples, const FramebufferLi
     m_samples = m_wantedSamples;
 }
 
-bool RenderTarget::build(QSize size, int samples)
+bool RenderTarget::build(QSize size, int samples, bool samplesInTexture)
 {
     Functions& gl = *m_gl;
     const int w = size.width();
@@ -128,13 +128,25 @@ bool RenderTarget::build(QSize size, int samples)
         // The resolve target holds colour only; depth lives with the samples.
         const bool resolvedComplete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        m_multisampledColor = GlRenderbuffer::create(gl);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, m_multisampledColor.id());
-        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
         m_multisampled = GlFramebuffer::create(gl);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_multisampled.id());
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                     m_multisampledColor.id());
+        if (samplesInTexture) {
+            // Fixed sample locations: a framebuffer that mixes a multisampled texture with a
+            // multisampled renderbuffer is complete only with them.
+            m_multisampledTexture = GlTexture::create(gl);
+            gl.glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, m_multisampledTexture.id());
+            gl.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, w, h, GL_TRUE);
+            gl.glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, m_multisampled.id());
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                                      m_multisampledTexture.id(), 0);
+        } else {
+            m_multisampledColor = GlRenderbuffer::create(gl);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, m_multisampledColor.id());
+            gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, m_multisampled.id());
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                         m_multisampledColor.id());
+        }
         if (!resolvedComplete) {
             gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
             gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -167,9 +179,18 @@ void RenderTarget::bindForDrawing(QSize size)
         }
         // Multisampling is tried again at each new size: a refusal at one size says nothing
         // about the next.
-        int built = build(size, samples) ? samples : 0;
+        // A texture target tries its samples in a texture first, then in a renderbuffer, as a
+        // driver may take more samples in one than in the other (GL_MAX_COLOR_TEXTURE_SAMPLES).
+        int built = 0;
+        if (samples > 1 && m_colour == Colour::Texture) {
+            built = build(size, samples, true) ? samples : 0;
+            if (built == 0)
+                clearErrors(gl);
+        }
+        if (built == 0)
+            built = build(size, samples, false) ? samples : 0;
         if (built == 0 && samples > 1)
-            built = build(size, 1) ? 1 : 0;
+            built = build(size, 1, false) ? 1 : 0;
         if (built == 0) {
             reset();
             clearErrors(gl);
@@ -238,6 +259,7 @@ void RenderTarget::reset() noexcept
     m_resolved.reset();
     m_depth.reset();
     m_multisampledColor.reset();
+    m_multisampledTexture.reset();
     m_multisampled.reset();
     m_size = QSize();
 }

@@ -75,6 +75,10 @@ public:
     // The texture holding the resolved frame (RGBA8, premultiplied, top row first as drawn by
     // the text renderer); 0 for a Renderbuffer target or before the buffers are made.
     GLuint texture() const noexcept { return m_resolvedTexture.id(); }
+    // The multisampled colour as a texture (GL_TEXTURE_2D_MULTISAMPLE, samples() per pixel, rows
+    // as texture() has them), not resolved; 0 when the samples are in a renderbuffer (a
+    // Renderbuffer target, a driver that refused the texture) or there is one sample.
+    GLuint multisampledTexture() const noexcept { return m_multisampledTexture.id(); }
     QSize size() const noexcept { return m_size; }
 
     // Samples of the framebuffer as last made (before that, the most it will try).
@@ -83,7 +87,8 @@ public:
     void reset() noexcept;
 
 private:
-    bool build(QSize size, int samples);
+    // samplesInTexture: the multisampled colour as a texture rather than a renderbuffer.
+    bool build(QSize size, int samples, bool samplesInTexture);
 
     Functions* m_gl = nullptr;
     FramebufferLimits m_limits;
@@ -93,6 +98,7 @@ private:
     QSize m_size; // of the buffers that exist; empty when there are none
     GlFramebuffer m_multisampled;
     GlRenderbuffer m_multisampledColor;
+    GlTexture m_multisampledTexture;
     GlRenderbuffer m_depth;
     GlFramebuffer m_resolved;
     GlRenderbuffer m_resolvedColor;

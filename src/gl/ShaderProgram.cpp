@@ -36,9 +36,14 @@ std::string programLog(Functions& gl, GLuint program)
     return log.c_str();
 }
 
-GlShader compile(Functions& gl, GLenum type, const QString& resource)
+// defines go in after the first line, the #version that must open the source.
+GlShader compile(Functions& gl, GLenum type, const QString& resource, const QByteArray& defines = {})
 {
-    const QByteArray source = readResource(resource);
+    QByteArray source = readResource(resource);
+    if (!defines.isEmpty()) {
+        const qsizetype endOfVersion = source.indexOf('\n');
+        source.insert(endOfVersion < 0 ? source.size() : endOfVersion + 1, defines);
+    }
     GlShader shader = GlShader::adopt(gl, gl.glCreateShader(type));
     const char* text = source.constData();
     const GLint length = static_cast<GLint>(source.size());
@@ -54,10 +59,16 @@ GlShader compile(Functions& gl, GLenum type, const QString& resource)
 } // namespace
 
 ShaderProgram::ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource)
+    : ShaderProgram(gl, vertexResource, fragmentResource, {})
+{
+}
+
+ShaderProgram::ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource,
+                             const QByteArray& fragmentDefines)
     : m_gl(&gl)
 {
     const GlShader vertex = compile(gl, GL_VERTEX_SHADER, vertexResource);
-    const GlShader fragment = compile(gl, GL_FRAGMENT_SHADER, fragmentResource);
+    const GlShader fragment = compile(gl, GL_FRAGMENT_SHADER, fragmentResource, fragmentDefines);
     m_program = GlProgram::adopt(gl, gl.glCreateProgram());
     gl.glAttachShader(m_program.id(), vertex.id());
     gl.glAttachShader(m_program.id(), fragment.id());

@@ -2,6 +2,7 @@
 
 #include "gl/GlHandle.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace morvex::gl {
@@ -12,6 +13,9 @@ public:
     ShaderProgram() = default;
     // Throws ShaderError naming the file and the compiler's or linker's log.
     ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource);
+    // The same with lines (#define ...) put in at the top of the fragment shader, after its #version.
+    ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource,
+                  const QByteArray& fragmentDefines);
 
     GLuint id() const noexcept { return m_program.id(); }
     // Location of a uniform the program uses; throws ShaderError when it has none of that name.

@@ -62,6 +62,7 @@ void TextRenderer::releaseResources() noexcept
 {
     m_target.reset();
     m_targetHoldsLast = false;
+    m_unresolved = QRect();
     m_picture.reset();
     m_readback.reset();
     m_begun.clear();
@@ -238,6 +239,12 @@ QImage TextRenderer::finishFrame()
 
 GLuint TextRenderer::drawToTexture(const FrameSettings& s)
 {
+    drawToTextures(s);
+    return resolvedTexture();
+}
+
+TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
+{
     m_context->makeCurrent();
     if (!m_ownTarget)
         throw OpenGLUnavailableError("draw frame: this renderer reads its frames back");
@@ -252,8 +259,30 @@ GLuint TextRenderer::drawToTexture(const FrameSettings& s)
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_CULL_FACE);
-    m_target->resolve(region);
+    // A new size made new buffers: what was left unresolved in the old ones is gone with them.
+    m_unresolved = (m_unresolved & QRect(QPoint(0, 0), s.pixelSize)) | region;
     m_targetHoldsLast = true;
+    const QRect whole(QPoint(0, 0), s.pixelSize);
+    Textures textures{m_target->multisampledTexture(), m_target->samples(),
+                      s.drawPicture ? whole : m_lastTextRegion & whole,
+                      s.transparent ? QVector4D() : QVector4D(s.backColor, 1.0f)};
+    if (textures.multisampled == 0) {
+        resolvedTexture();
+        textures.samples = 1;
+    } else {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return textures;
+}
+
+GLuint TextRenderer::resolvedTexture()
+{
+    if (!m_target)
+        return 0;
+    m_context->makeCurrent();
+    if (!m_unresolved.isEmpty())
+        m_target->resolve(m_unresolved);
+    m_unresolved = QRect();
     return m_target->texture();
 }
 

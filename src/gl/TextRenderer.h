@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QRect>
 #include <QVector3D>
+#include <QVector4D>
 
 #include <array>
 #include <cstddef>
@@ -99,6 +100,26 @@ public:
     // covers now when nothing else changed. The current framebuffer is left as the default one.
     // Throws FramebufferSizeError when the size cannot be drawn.
     GLuint drawToTexture(const FrameSettings& settings);
+    // The same for a scene graph that can average the samples itself as it shows the frame:
+    // when the samples are in a texture (RenderTarget::multisampledTexture) they are left
+    // unresolved and that texture is returned with its samples per pixel; otherwise the frame is
+    // resolved as drawToTexture does and multisampled is 0. resolvedTexture() resolves them
+    // after all, for a frame that is shown scaled.
+    struct Textures {
+        GLuint multisampled = 0;
+        int samples = 1;
+        // The pixels (top row first) where the frame may differ from its flat background:
+        // the text's bounds, or all of it over a picture; empty when the text is out of sight.
+        QRect content;
+        // The frame's colour everywhere else, premultiplied (all 0 when transparent), as the
+        // frame was cleared to it.
+        QVector4D background;
+    };
+    Textures drawToTextures(const FrameSettings& settings);
+    // The texture of drawToTexture holding the frame drawn last, resolving first whatever
+    // frames drawn since left unresolved (only the pixels they changed). Leaves the default
+    // framebuffer bound; 0 before the first frame.
+    GLuint resolvedTexture();
 
     // What the frame finished last changed since the one before: the pixels drawn and read back
     // (device pixels of the part drawn; all of it when the part moved or was drawn whole).
@@ -149,6 +170,7 @@ private:
     QSize m_targetSize;
     bool m_ownTarget = false;      // drawn into a texture target no other renderer shares
     bool m_targetHoldsLast = false; // the own target holds the frame drawn last
+    QRect m_unresolved;             // of the own target's samples, not resolved yet
 
     std::shared_ptr<const InstanceBatches> m_batches = std::make_shared<const InstanceBatches>();
     std::optional<std::uint64_t> m_version; // unset: geometry given without a version

@@ -6,10 +6,13 @@
 // is read back and no pixels are uploaded; the GPU gets the glyph meshes (once each, shared by
 // every view drawing with the context) and the placements' offsets when they change.
 
+#include "gl/FramePresenter.h"
 #include "gl/FrameRequest.h"
 #include "gl/GlHandle.h"
 
+#include <QRect>
 #include <QSize>
+#include <QVector4D>
 
 #include <memory>
 
@@ -20,9 +23,17 @@ class TextRenderer;
 class TextureFrames {
 public:
     struct Texture {
-        GLuint id = 0; // 0: none
+        GLuint id = 0; // 0: none (or not resolved yet)
         QSize size;    // device pixels
+        GLuint multisampled = 0; // the frame's samples, when left unresolved in a texture
+        int samples = 1;         // of multisampled
+        QRect content;           // where it may differ from background (TextRenderer::Textures)
+        QVector4D background;
     };
+    // What draw does with a multisampled frame: resolve it into the texture id names, or leave
+    // the samples in their own texture, where the driver has them in one, for present() to
+    // average as it shows them (present() resolves them then only if it must).
+    enum class Samples { Resolve, Keep };
 
     TextureFrames();
     // The context drawn with must be current, or already destroyed (its objects went with it).
@@ -35,11 +46,19 @@ public:
     // FramebufferSizeError when this size cannot be drawn (a smaller one may). The texture
     // stays valid until the next call or the destructor; the framebuffer bound afterwards is
     // the default one.
-    Texture draw(const FrameRequest& request);
+    Texture draw(const FrameRequest& request, Samples samples = Samples::Resolve);
+    // Shows the frame drawn last in the framebuffer bound, placed and clipped by placement
+    // (FramePresenter), with the same context current. opaque: the frame has no transparent
+    // pixels. Throws ShaderError when its shaders do not build.
+    void present(const FramePresenter::Placement& placement, bool opaque);
+    // How present() showed the frame last.
+    FramePresenter::Path lastPresentPath() const noexcept;
 
 private:
     std::unique_ptr<TextRenderer> m_renderer;
     int m_samples = 0; // what m_renderer was made for
+    Texture m_drawn;   // the frame drawn last
+    std::unique_ptr<FramePresenter> m_presenter;
 };
 
 } // namespace morvex::gl

@@ -3,9 +3,11 @@
 #include "gl/GlErrors.h"
 #include "gl/TextureFrames.h"
 
+#include "quick/QuickLogging.h"
+
 #include <QQuickWindow>
-#include <QSGSimpleTextureNode>
-#include <QSGTexture>
+#include <QSGRenderNode>
+#include <QVector4D>
 
 #include <exception>
 
@@ -39,13 +41,73 @@ std::uint64_t FrameReports::drawnCount() const
     return m_drawn;
 }
 
+namespace {
+
+// The clip-space depth up to which an item is last in Qt Quick's order: the last is at 0 (give
+// or take the float rounding of 1 - n / n), the one before it at 1 / n for n items, far above
+// this for any scene.
+constexpr float kTopDepth = 1e-7f;
+
+} // namespace
+
+// Draws the frame in the window's pass, where Qt Quick's renderer puts it among the other
+// items: placed by the renderer's matrices, clipped and faded as the renderer says.
+class FramePresentNode final : public QSGRenderNode {
+public:
+    explicit FramePresentNode(QuickFrameNode& owner) : m_owner(owner) {}
+
+    // The item's matrix is only valid here: Qt Quick 6.4 points it at a value of its own that
+    // is gone by the time it calls render().
+    void prepare() override
+    {
+        m_matrix = matrix() ? std::optional<QMatrix4x4>(*matrix()) : std::nullopt;
+    }
+
+    void render(const RenderState* state) override
+    {
+        gl::TextureFrames* frames = m_owner.m_frames.get();
+        if (!frames || !state->projectionMatrix() || !m_matrix)
+            return;
+        gl::FramePresenter::Placement placement;
+        placement.itemToClip = *state->projectionMatrix() * *m_matrix;
+        placement.itemSize = m_owner.m_rect.size();
+        placement.opacity = float(inheritedOpacity());
+        // Qt Quick draws opaque items first, each nearer than what lies under it, and places
+        // the item last in its order at depth 0: only below that can something already drawn
+        // lie over the frame (and testing depth costs a read per pixel).
+        placement.depthTest = placement.itemToClip.map(QVector4D(0, 0, 0, 1)).z() > kTopDepth;
+        if (state->scissorEnabled())
+            placement.scissor = state->scissorRect();
+        if (state->stencilEnabled())
+            placement.stencil = state->stencilValue();
+        try {
+            frames->present(placement, !m_owner.m_drawnTransparent);
+        } catch (const std::exception& e) {
+            qCWarning(lcMorvexQuick).noquote() << "TextView3D: cannot show its frame:" << e.what();
+        }
+    }
+    StateFlags changedStates() const override
+    {
+        return DepthState | StencilState | ScissorState | ColorState | BlendState | CullState;
+    }
+    RenderingFlags flags() const override
+    {
+        RenderingFlags flags = BoundedRectRendering | DepthAwareRendering;
+        if (!m_owner.m_drawnTransparent)
+            flags |= OpaqueRendering;
+        return flags;
+    }
+    QRectF rect() const override { return m_owner.m_rect; }
+
+private:
+    QuickFrameNode& m_owner;
+    std::optional<QMatrix4x4> m_matrix;
+};
+
 QuickFrameNode::QuickFrameNode(QQuickWindow* window, std::shared_ptr<FrameReports> reports)
-    : m_window(window), m_reports(std::move(reports)), m_gate(new QSGOpacityNode),
-      m_texture(new QSGSimpleTextureNode)
+    : m_window(window), m_reports(std::move(reports)), m_present(new FramePresentNode(*this))
 {
-    m_gate->setOpacity(0.0); // a texture node without a texture is not drawn
-    m_gate->appendChildNode(m_texture);
-    appendChildNode(m_gate);
+    appendChildNode(m_present);
     // Emitted on the thread that renders, with Qt Quick's context current, after the scene
     // graph synchronized and before the window's render pass.
     m_beforeRendering = QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] { render(); },
@@ -55,10 +117,8 @@ QuickFrameNode::QuickFrameNode(QQuickWindow* window, std::shared_ptr<FrameReport
 QuickFrameNode::~QuickFrameNode()
 {
     QObject::disconnect(m_beforeRendering);
-    // The scene graph destroys its nodes with its context current: the wrapper goes first,
-    // then the texture it wraps (the texture node, a child, is destroyed after and does not
-    // touch the texture then).
-    m_wrapped.reset();
+    // The scene graph destroys its nodes with its context current; the render node, a child,
+    // is destroyed after this and does not touch the frames then.
     m_frames.reset();
 }
 
@@ -69,23 +129,12 @@ void QuickFrameNode::setRequest(const gl::FrameRequest& request, std::uint64_t s
     m_transparent = transparent;
 }
 
-void QuickFrameNode::setRect(const QRectF& rect, qreal devicePixelRatio)
+void QuickFrameNode::setRect(const QRectF& rect)
 {
-    m_texture->setRect(rect);
-    m_devicePixelRatio = devicePixelRatio;
-    updateFiltering();
-}
-
-void QuickFrameNode::updateFiltering()
-{
-    // One texel to one pixel (the frame is drawn at the item's size in device pixels) needs no
-    // filtering between texels, which would cost the rasterizer four reads a pixel for nothing.
-    const QSizeF pixels = m_texture->rect().size() * m_devicePixelRatio;
-    const bool oneToOne = qAbs(pixels.width() - m_shownSize.width()) < 0.01 &&
-                          qAbs(pixels.height() - m_shownSize.height()) < 0.01;
-    const QSGTexture::Filtering filtering = oneToOne ? QSGTexture::Nearest : QSGTexture::Linear;
-    if (m_texture->filtering() != filtering)
-        m_texture->setFiltering(filtering);
+    if (rect != m_rect) {
+        m_rect = rect;
+        m_present->markDirty(QSGNode::DirtyGeometry);
+    }
 }
 
 void QuickFrameNode::render()
@@ -96,14 +145,15 @@ void QuickFrameNode::render()
     m_pending.reset();
     gl::FinishedFrame answer;
     answer.serial = m_serial;
-    gl::TextureFrames::Texture texture;
     // Our GL calls between Qt Quick's own: it flushes its commands first and forgets the
     // state it assumed after.
     m_window->beginExternalCommands();
     try {
         if (!m_frames)
             m_frames = std::make_unique<gl::TextureFrames>();
-        texture = m_frames->draw(request);
+        // The samples stay in their texture: the render node averages them as it shows them.
+        m_frames->draw(request, gl::TextureFrames::Samples::Keep);
+        m_drawnTransparent = m_transparent;
     } catch (const gl::FramebufferSizeError& e) {
         answer.status = gl::FinishedFrame::Status::TooLarge;
         answer.problem = QString::fromStdString(e.what());
@@ -119,29 +169,9 @@ void QuickFrameNode::render()
     m_window->endExternalCommands();
     if (answer.status == gl::FinishedFrame::Status::NoOpenGL)
         m_frames.reset();
-    if (texture.id != 0)
-        show(texture.id, texture.size);
     answer.rect = QRect(QPoint(0, 0), request.settings.pixelSize);
     answer.changed = answer.rect;
     m_reports->report(std::move(answer));
-}
-
-void QuickFrameNode::show(std::uint32_t id, QSize size)
-{
-    if (id == m_shownId && size == m_shownSize && m_transparent == m_shownAlpha)
-        return; // the same texture with new pixels, which the window samples as it renders
-    const QQuickWindow::CreateTextureOptions options =
-        m_transparent ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::CreateTextureOptions();
-    std::unique_ptr<QSGTexture> wrapped(
-        QNativeInterface::QSGOpenGLTexture::fromNative(id, m_window, size, options));
-    m_texture->setTexture(wrapped.get());
-    m_wrapped = std::move(wrapped);
-    m_shownId = id;
-    m_shownSize = size;
-    m_shownAlpha = m_transparent;
-    updateFiltering();
-    if (m_gate->opacity() != 1.0)
-        m_gate->setOpacity(1.0);
 }
 
 } // namespace morvex::quick

@@ -2,9 +2,12 @@
 
 // TextView3D's frame in the scene graph, where Qt Quick renders with OpenGL: drawn on Qt
 // Quick's render thread with Qt Quick's own context, just before the window renders
-// (QQuickWindow::beforeRendering), into a texture that the node shows. The frame never leaves
-// the GPU: no read-back, no image upload. A transparent frame is premultiplied and blends in the
-// scene graph.
+// (QQuickWindow::beforeRendering), into a texture, and shown by a render node in the window's
+// own pass. The frame never leaves the GPU: no read-back, no image upload. Shown one texel to a
+// pixel (the usual case), a multisampled frame is averaged from its samples as it is drawn into
+// the window, so no separate resolve pass runs; scaled, turned or in a layer of another size it
+// is resolved and drawn filtered. A transparent frame is premultiplied and blends in the scene
+// graph; an opaque one is drawn without blending.
 //
 // The item hands the node its newest frame request while the scene graph synchronizes (the GUI
 // thread waits then); the node tells the item what became of it through FrameReports.
@@ -22,8 +25,6 @@
 #include <optional>
 
 class QQuickWindow;
-class QSGSimpleTextureNode;
-class QSGTexture;
 
 namespace morvex::gl {
 class TextureFrames;
@@ -47,7 +48,9 @@ private:
     std::uint64_t m_drawn = 0;
 };
 
-// The frame's texture in a node that is drawn only once there is one.
+class FramePresentNode;
+
+// The frame's texture, drawn by a child render node once there is one.
 class QuickFrameNode final : public QSGNode {
 public:
     QuickFrameNode(QQuickWindow* window, std::shared_ptr<FrameReports> reports);
@@ -56,13 +59,12 @@ public:
     // While the scene graph synchronizes: the frame to draw next (serial names it), and where
     // it goes in the item (logical pixels).
     void setRequest(const gl::FrameRequest& request, std::uint64_t serial, bool transparent);
-    void setRect(const QRectF& rect, qreal devicePixelRatio);
+    void setRect(const QRectF& rect);
     std::uint64_t requestSerial() const noexcept { return m_serial; }
 
 private:
+    friend class FramePresentNode;
     void render(); // on the render thread, before the window renders
-    void show(std::uint32_t texture, QSize size);
-    void updateFiltering();
 
     QQuickWindow* m_window;
     std::shared_ptr<FrameReports> m_reports;
@@ -70,13 +72,9 @@ private:
     std::optional<gl::FrameRequest> m_pending;
     std::uint64_t m_serial = 0;
     bool m_transparent = false;
-    QSGOpacityNode* m_gate;           // blocks the texture node until it has a texture
-    QSGSimpleTextureNode* m_texture;  // a child of m_gate
-    std::unique_ptr<QSGTexture> m_wrapped;
-    std::uint32_t m_shownId = 0;
-    QSize m_shownSize;
-    bool m_shownAlpha = false;
-    qreal m_devicePixelRatio = 1.0;
+    bool m_drawnTransparent = false; // of the frame in m_frames
+    QRectF m_rect;
+    FramePresentNode* m_present; // a child
     QMetaObject::Connection m_beforeRendering;
 };
 

@@ -317,7 +317,7 @@ QSGNode* QuickTextView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
         if (root->frame->requestSerial() != m_requestSerial)
             root->frame->setRequest(m_request, m_requestSerial, isTransparent());
-        root->frame->setRect(rect, window()->effectiveDevicePixelRatio());
+        root->frame->setRect(rect);
     } else if (root->frame) {
         root->removeChildNode(root->frame);
         delete std::exchange(root->frame, nullptr);
