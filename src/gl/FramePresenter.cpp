@@ -151,21 +151,14 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
     const QRect whole(QPoint(0, 0), frame.size);
     // Shown one to one, only the content is read: the rest is its flat background, filled (or
     // nothing at all where that is transparent and blended).
-    const QRect content = path == Path::Filtered ? whole : frame.content & whole;
-    if (content != whole && (!blend || frame.background.w() > 0.0f)) {
+    const QRegion content = path == Path::Filtered ? QRegion(whole) : frame.content & whole;
+    const QRegion flat = QRegion(whole) - content;
+    if (!flat.isEmpty() && (!blend || frame.background.w() > 0.0f)) {
         use(m_flat, placement);
         gl.glUniform4f(m_flat.uniforms.colour, frame.background.x(), frame.background.y(), frame.background.z(),
                        frame.background.w());
-        const QRect above(0, 0, whole.width(), content.isEmpty() ? whole.height() : content.top());
-        drawPart(m_flat, above, frame.size, placement.itemSize);
-        if (!content.isEmpty()) {
-            drawPart(m_flat, QRect(QPoint(0, content.bottom() + 1), whole.bottomRight()), frame.size,
-                     placement.itemSize);
-            drawPart(m_flat, QRect(QPoint(0, content.top()), QPoint(content.left() - 1, content.bottom())),
-                     frame.size, placement.itemSize);
-            drawPart(m_flat, QRect(QPoint(content.right() + 1, content.top()), QPoint(whole.right(), content.bottom())),
-                     frame.size, placement.itemSize);
-        }
+        for (const QRect& part : flat)
+            drawPart(m_flat, part, frame.size, placement.itemSize);
     }
     if (!content.isEmpty()) {
         const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
@@ -174,7 +167,8 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         if (path != Path::Samples)
             gl.glUniform1i(program.uniforms.exact, path == Path::Exact ? 1 : 0);
         gl.glBindTexture(target, texture);
-        drawPart(program, content, frame.size, placement.itemSize);
+        for (const QRect& part : content)
+            drawPart(program, part, frame.size, placement.itemSize);
     }
 
     gl.glBindVertexArray(GLuint(vertexArray));

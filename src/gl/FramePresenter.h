@@ -13,6 +13,7 @@
 #include <QMatrix4x4>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QSizeF>
 #include <QVector4D>
@@ -36,7 +37,7 @@ public:
         bool opaque = true;       // every pixel covers what is behind
         // Where (texels, top row first) the frame may differ from a flat background, which
         // covers the rest (premultiplied): those pixels are filled rather than fetched.
-        QRect content;
+        QRegion content;
         QVector4D background;
     };
     // Where and how: the scene's placement of the item, and its clip.
