@@ -50,6 +50,8 @@ void FramePresenter::prepare(int samples)
         "#define SAMPLES " + QByteArray::number(samples) + "\n#define SUM_OF_SAMPLES(t, p) (" + sum + ")\n";
     Program program = link(*m_gl, QStringLiteral(":/morvex/shaders/frame-samples.frag"), defines);
     program.uniforms.frame = program.program.uniform("uFrame");
+    program.uniforms.origin = program.program.uniform("uOrigin");
+    program.uniforms.step = program.program.uniform("uStep");
     m_samples.emplace(samples, std::move(program));
 }
 
@@ -86,9 +88,9 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         return;
     GLint viewport[4] = {0, 0, 0, 0};
     gl.glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool aligned = pixelAligned(placement.itemToClip, QRect(viewport[0], viewport[1], viewport[2], viewport[3]),
-                                      placement.itemSize, frame.size)
-                             .has_value();
+    const std::optional<QPoint> origin = pixelAligned(
+        placement.itemToClip, QRect(viewport[0], viewport[1], viewport[2], viewport[3]), placement.itemSize, frame.size);
+    const bool aligned = origin.has_value();
     Path path = Path::Filtered;
     if (aligned)
         path = frame.multisampled != 0 && frame.samples > 1 ? Path::Samples : Path::Exact;
@@ -164,8 +166,15 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
         use(program, placement);
         gl.glUniform1i(program.uniforms.frame, 0);
-        if (path != Path::Samples)
+        if (path != Path::Samples) {
             gl.glUniform1i(program.uniforms.exact, path == Path::Exact ? 1 : 0);
+        } else {
+            // Rows go down the framebuffer where the item's y grows towards its bottom there.
+            const float down = placement.itemToClip.map(QVector4D(0.0f, float(placement.itemSize.height()), 0.0f, 1.0f)).y() -
+                               placement.itemToClip.map(QVector4D(0.0f, 0.0f, 0.0f, 1.0f)).y();
+            gl.glUniform2f(program.uniforms.origin, float(origin->x()), float(origin->y()));
+            gl.glUniform2f(program.uniforms.step, 1.0f, down > 0.0f ? 1.0f : -1.0f);
+        }
         gl.glBindTexture(target, texture);
         for (const QRect& part : content)
             drawPart(program, part, frame.size, placement.itemSize);

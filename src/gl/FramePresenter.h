@@ -74,6 +74,7 @@ private:
     Functions* m_gl;
     struct Uniforms {
         GLint itemToClip = -1, itemSize = -1, opacity = -1, rect = -1, frame = -1, exact = -1, colour = -1;
+        GLint origin = -1, step = -1; // of the programs that average samples
     };
     struct Program {
         ShaderProgram program;
