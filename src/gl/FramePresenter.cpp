@@ -2,6 +2,7 @@
 
 #include <QVector4D>
 
+#include <array>
 #include <cmath>
 
 namespace morvex::gl {
@@ -20,12 +21,14 @@ bool near(double a, double b)
 
 FramePresenter::Program FramePresenter::link(Functions& gl, const QString& fragment, const QByteArray& defines)
 {
-    Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines), {}};
+    Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines,
+                            "#define MOST_RECTS " + QByteArray::number(kMostParts) + "\n"),
+              {}};
     p.uniforms.itemToClip = p.program.uniform("uItemToClip");
     // The item's size (y down), for the fragment shaders that read the frame; -1 in the others.
     p.uniforms.itemSize = gl.glGetUniformLocation(p.program.id(), "uItemSize");
     p.uniforms.opacity = p.program.uniform("uOpacity");
-    p.uniforms.rect = p.program.uniform("uRect");
+    p.uniforms.rect = p.program.uniform("uRects");
     return p;
 }
 
@@ -159,8 +162,7 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         use(m_flat, placement);
         gl.glUniform4f(m_flat.uniforms.colour, frame.background.x(), frame.background.y(), frame.background.z(),
                        frame.background.w());
-        for (const QRect& part : flat)
-            drawPart(m_flat, part, frame.size, placement.itemSize);
+        drawParts(m_flat, flat, frame.size, placement.itemSize);
     }
     if (!content.isEmpty()) {
         const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
@@ -176,8 +178,7 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
             gl.glUniform2f(program.uniforms.step, 1.0f, down > 0.0f ? 1.0f : -1.0f);
         }
         gl.glBindTexture(target, texture);
-        for (const QRect& part : content)
-            drawPart(program, part, frame.size, placement.itemSize);
+        drawParts(program, content, frame.size, placement.itemSize);
     }
 
     gl.glBindVertexArray(GLuint(vertexArray));
@@ -196,14 +197,27 @@ void FramePresenter::use(const Program& program, const Placement& placement)
     gl.glUniform1f(program.uniforms.opacity, placement.opacity);
 }
 
-void FramePresenter::drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize)
+void FramePresenter::drawParts(const Program& program, const QRegion& parts, QSize frameSize, QSizeF itemSize)
 {
-    if (rect.isEmpty())
-        return;
     const double sx = itemSize.width() / frameSize.width(), sy = itemSize.height() / frameSize.height();
-    m_gl->glUniform4f(program.uniforms.rect, float(rect.left() * sx), float(rect.top() * sy),
-                      float((rect.right() + 1) * sx), float((rect.bottom() + 1) * sy));
-    m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    std::array<float, 4 * kMostParts> rects{};
+    int count = 0;
+    const auto draw = [&] {
+        m_gl->glUniform4fv(program.uniforms.rect, count, rects.data());
+        m_gl->glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+        count = 0;
+    };
+    for (const QRect& rect : parts) {
+        float* r = rects.data() + 4 * count;
+        r[0] = float(rect.left() * sx);
+        r[1] = float(rect.top() * sy);
+        r[2] = float((rect.right() + 1) * sx);
+        r[3] = float((rect.bottom() + 1) * sy);
+        if (++count == kMostParts)
+            draw();
+    }
+    if (count > 0)
+        draw();
 }
 
 } // namespace morvex::gl

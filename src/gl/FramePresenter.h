@@ -83,8 +83,10 @@ private:
     static Program link(Functions& gl, const QString& fragment, const QByteArray& defines);
     // Binds program and sets what every program takes.
     void use(const Program& program, const Placement& placement);
-    // Draws the part rect (texels) of a frame of frameSize with the program in use.
-    void drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize);
+    // Draws the parts (texels) of a frame of frameSize with the program in use, up to
+    // kMostParts rectangles a draw.
+    static constexpr int kMostParts = 32;
+    void drawParts(const Program& program, const QRegion& parts, QSize frameSize, QSizeF itemSize);
 
     Program m_filtered;
     Program m_flat;

@@ -20,8 +20,10 @@ namespace {
 // the whole frame.
 constexpr std::pair<std::int64_t, std::int64_t> kWholeClearShare{1, 4};
 
-// Lines up to which a frame's content is the bounds of each line rather than of the whole text:
-// each costs its rectangles drawn apart where the frame is shown.
+// Up to these many placements drawn, a frame's content is the bounds of each placement; up to
+// these many lines, of each line; beyond, of the whole text (a region of many rectangles costs
+// more to make than it saves where the frame is shown).
+constexpr std::size_t kMostContentPlacements = 48;
 constexpr std::size_t kMostContentLines = 8;
 
 } // namespace
@@ -268,7 +270,7 @@ TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
     m_targetHoldsLast = true;
     const QRect whole(QPoint(0, 0), s.pixelSize);
     Textures textures{m_target->multisampledTexture(), m_target->samples(),
-                      s.drawPicture ? QRegion(whole) : drawnLinesRegion(s) & whole,
+                      s.drawPicture ? QRegion(whole) : drawnRegion(s) & whole,
                       s.transparent ? QVector4D() : QVector4D(s.backColor, 1.0f)};
     if (textures.multisampled == 0) {
         resolvedTexture();
@@ -279,8 +281,19 @@ TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
     return textures;
 }
 
-QRegion TextRenderer::drawnLinesRegion(const FrameSettings& s) const
+QRegion TextRenderer::drawnRegion(const FrameSettings& s) const
 {
+    if (m_offsets.size() / 2 <= kMostContentPlacements) {
+        QRegion region;
+        for (const InstanceBatches::Run& run : m_runs) {
+            const InstanceBatches::Batch& batch = m_batches->batches()[run.batch];
+            for (std::size_t i = run.firstInstance; i < run.firstInstance + run.count; ++i) {
+                const QVector3D offset(m_offsets[2 * i], m_offsets[2 * i + 1], 0.0f);
+                region |= projectedBounds(s, batch.boundsMin + offset, batch.boundsMax + offset);
+            }
+        }
+        return region;
+    }
     struct Line {
         float dy;
         QVector3D min, max;
