@@ -3,8 +3,7 @@
 // process: the widget (Morvex::View), the Qt Quick item TextView3D, a View3D drawing a
 // TextGeometry model with 4x multisampling, and a Qt Quick window that only changes a
 // rectangle's colour. Each draws FRAMES frames (a third as many at 1920 x 1080) after a
-// warm-up, taking turns with the others in rounds; the figure is the process's CPU time
-// (every thread) per frame.
+// warm-up; the figure is the process's CPU time (every thread) per frame.
 // Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES [ONLY]]
 // ONLY (for profiling one of them) names the contenders to run, of widget, item, scene and
 // rectangle, and may name one size (313x265 or 1920x1080), separated by commas; the others
@@ -30,7 +29,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -39,6 +37,17 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU per frame over `frames` calls of drawFrame(i), after 20 unmeasured ones.
+double perFrame(int frames, const std::function<void(int)>& drawFrame)
+{
+    for (int i = 0; i < 20; ++i)
+        drawFrame(i);
+    const double start = cpuMs();
+    for (int i = 0; i < frames; ++i)
+        drawFrame(20 + i);
+    return (cpuMs() - start) / frames;
 }
 
 // Sets `set` and waits for the window to show the frame that has it, asleep in the event loop
@@ -81,67 +90,54 @@ struct Row {
     double widget = 0, item = 0, scene = 0, plain = 0;
 };
 
-// One contender: draws its frame number i, and adds up what its frames cost.
-struct Contender {
-    double* result;
-    std::function<void(int)> drawFrame;
-    double cpu = 0;
-    int frames = 0;
-};
-
-// Every contender at one size, all shown at once and taking turns: kRounds rounds, each of a
-// share of the frames from every contender in turn, so that a change in the machine's load
-// during the run weighs on all of them alike. Each starts with 20 unmeasured frames.
-constexpr int kRounds = 6;
-
+// Every contender at one size, one after the other.
 Row measure(QSize size, int frames, const QStringList& only)
 {
     Row row;
     const QString lines = QStringLiteral("Morvex\rActiveX");
     const bool named = std::any_of(only.begin(), only.end(), [](const QString& o) { return !o.contains(u'x'); });
     const auto runs = [&](const char* name) { return !named || only.contains(QLatin1String(name)); };
-    std::vector<Contender> contenders;
-    std::unique_ptr<morvex::TextView> widget;
     if (runs("widget")) {
-        widget = std::make_unique<morvex::TextView>();
-        widget->setText(lines);
-        widget->setFit(true);
-        widget->resize(size);
-        widget->show();
-        if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->hasOpenGL())
+        morvex::TextView widget;
+        widget.setText(lines);
+        widget.setFit(true);
+        widget.resize(size);
+        widget.show();
+        if (!QTest::qWaitForWindowExposed(&widget) || !widget.hasOpenGL())
             std::exit(1);
-        contenders.push_back({&row.widget, [&](int i) {
-                                  widget->setRotation({0, 5.1f * i, 0});
-                                  widget->repaint();
-                                  QCoreApplication::processEvents();
-                              }});
+        row.widget = perFrame(frames, [&](int i) {
+            widget.setRotation({0, 5.1f * i, 0});
+            widget.repaint();
+            QCoreApplication::processEvents();
+        });
     }
-    std::unique_ptr<QQuickView> itemView;
     if (runs("item")) {
-        itemView = showQml(R"(import QtQuick
+        const auto itemView = showQml(R"(import QtQuick
 import Morvex
 TextView3D { text: "Morvex\rActiveX"; fit: true })", size);
         QQuickItem* item = itemView->rootObject();
-        contenders.push_back({&row.item, [&, item](int i) {
-                                  quickFrame(*itemView, [&] { item->setProperty("textRotation", QVector3D(0, 5.1f * i, 0)); });
-                              }});
+        row.item = perFrame(frames, [&](int i) {
+            quickFrame(*itemView, [&] { item->setProperty("textRotation", QVector3D(0, 5.1f * i, 0)); });
+        });
+        if (!item->property("problem").toString().isEmpty()) {
+            std::fprintf(stderr, "TextView3D: %s\n", qPrintable(item->property("problem").toString()));
+            std::exit(1);
+        }
     }
-    std::unique_ptr<QQuickView> plainView;
     if (runs("rectangle")) {
         // The floor of any Qt Quick window here: a plain rectangle changing colour each frame.
-        plainView = showQml(R"(import QtQuick
+        const auto plainView = showQml(R"(import QtQuick
 Rectangle { color: "silver" })", size);
         QQuickItem* plain = plainView->rootObject();
-        contenders.push_back({&row.plain, [&, plain](int i) {
-                                  quickFrame(*plainView, [&] { plain->setProperty("color", QColor::fromHsv(i % 360, 40, 200)); });
-                              }});
+        row.plain = perFrame(frames, [&](int i) {
+            quickFrame(*plainView, [&] { plain->setProperty("color", QColor::fromHsv(i % 360, 40, 200)); });
+        });
     }
-    std::unique_ptr<QQuickView> sceneView;
     if (runs("scene")) {
         // The same text as large as the item draws it (turned about its centre, the fitted
         // item's lines fill the window's height; so do these, at any size, under the camera's
         // fixed vertical field of view).
-        sceneView = showQml(R"(import QtQuick
+        const auto sceneView = showQml(R"(import QtQuick
 import QtQuick3D
 import Morvex
 View3D {
@@ -162,30 +158,9 @@ View3D {
     }
 })", size);
         QObject* model = sceneView->rootObject()->property("model").value<QObject*>();
-        contenders.push_back({&row.scene, [&, model](int i) {
-                                  quickFrame(*sceneView, [&] { model->setProperty("eulerRotation", QVector3D(0, 5.1f * i, 0)); });
-                              }});
-    }
-
-    for (Contender& c : contenders)
-        for (int i = 0; i < 20; ++i)
-            c.drawFrame(i);
-    for (int round = 0; round < kRounds; ++round) {
-        const int share = frames / kRounds + (round < frames % kRounds ? 1 : 0);
-        for (Contender& c : contenders) {
-            QTest::qWait(30); // whatever the last one left to draw is drawn before this is measured
-            const double start = cpuMs();
-            for (int i = 0; i < share; ++i)
-                c.drawFrame(20 + c.frames + i);
-            c.cpu += cpuMs() - start;
-            c.frames += share;
-        }
-    }
-    for (const Contender& c : contenders)
-        *c.result = c.frames > 0 ? c.cpu / c.frames : 0.0;
-    if (itemView && !itemView->rootObject()->property("problem").toString().isEmpty()) {
-        std::fprintf(stderr, "TextView3D: %s\n", qPrintable(itemView->rootObject()->property("problem").toString()));
-        std::exit(1);
+        row.scene = perFrame(frames, [&](int i) {
+            quickFrame(*sceneView, [&] { model->setProperty("eulerRotation", QVector3D(0, 5.1f * i, 0)); });
+        });
     }
     return row;
 }
