@@ -6,7 +6,8 @@
 // warm-up; the figure is the process's CPU time (every thread) per frame.
 // Needs an X display:  scripts/with-display.sh build/bench/quick/morvex-bench-quick-frames [FRAMES [ONLY]]
 // ONLY (for profiling one of them) names the contenders to run, of widget, item, scene and
-// rectangle, separated by commas; the others print as 0.
+// rectangle, and may name one size (313x265 or 1920x1080), separated by commas; the others
+// print as 0, the other size not at all.
 
 #include "support/TestPaths.h"
 
@@ -94,7 +95,8 @@ Row measure(QSize size, int frames, const QStringList& only)
 {
     Row row;
     const QString lines = QStringLiteral("Morvex\rActiveX");
-    const auto runs = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    const bool named = std::any_of(only.begin(), only.end(), [](const QString& o) { return !o.contains(u'x'); });
+    const auto runs = [&](const char* name) { return !named || only.contains(QLatin1String(name)); };
     if (runs("widget")) {
         morvex::TextView widget;
         widget.setText(lines);
@@ -176,6 +178,10 @@ int main(int argc, char* argv[])
     std::printf("%-11s %7s %7s %12s %12s %12s %9s\n", "size", "frames", "widget", "TextView3D", "View3D 4xMSAA",
                 "rectangle", "item/3D");
     for (const QSize size : {QSize(313, 265), QSize(1920, 1080)}) {
+        const QString sizeName = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const bool sizeNamed = std::any_of(only.begin(), only.end(), [](const QString& o) { return o.contains(u'x'); });
+        if (sizeNamed && !only.contains(sizeName))
+            continue;
         // A large frame costs the software rasterizer far more: fewer of them measure as well.
         const int n = size.width() > 1000 ? std::max(frames / 3, 10) : frames;
         const Row row = measure(size, n, only);

@@ -2,6 +2,7 @@
 
 #include <QVector4D>
 
+#include <array>
 #include <cmath>
 
 namespace morvex::gl {
@@ -20,12 +21,14 @@ bool near(double a, double b)
 
 FramePresenter::Program FramePresenter::link(Functions& gl, const QString& fragment, const QByteArray& defines)
 {
-    Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines), {}};
+    Program p{ShaderProgram(gl, QStringLiteral(":/morvex/shaders/frame.vert"), fragment, defines,
+                            "#define MOST_RECTS " + QByteArray::number(kMostParts) + "\n"),
+              {}};
     p.uniforms.itemToClip = p.program.uniform("uItemToClip");
     // The item's size (y down), for the fragment shaders that read the frame; -1 in the others.
     p.uniforms.itemSize = gl.glGetUniformLocation(p.program.id(), "uItemSize");
     p.uniforms.opacity = p.program.uniform("uOpacity");
-    p.uniforms.rect = p.program.uniform("uRect");
+    p.uniforms.rect = p.program.uniform("uRects");
     return p;
 }
 
@@ -50,6 +53,8 @@ void FramePresenter::prepare(int samples)
         "#define SAMPLES " + QByteArray::number(samples) + "\n#define SUM_OF_SAMPLES(t, p) (" + sum + ")\n";
     Program program = link(*m_gl, QStringLiteral(":/morvex/shaders/frame-samples.frag"), defines);
     program.uniforms.frame = program.program.uniform("uFrame");
+    program.uniforms.origin = program.program.uniform("uOrigin");
+    program.uniforms.step = program.program.uniform("uStep");
     m_samples.emplace(samples, std::move(program));
 }
 
@@ -86,9 +91,9 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
         return;
     GLint viewport[4] = {0, 0, 0, 0};
     gl.glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool aligned = pixelAligned(placement.itemToClip, QRect(viewport[0], viewport[1], viewport[2], viewport[3]),
-                                      placement.itemSize, frame.size)
-                             .has_value();
+    const std::optional<QPoint> origin = pixelAligned(
+        placement.itemToClip, QRect(viewport[0], viewport[1], viewport[2], viewport[3]), placement.itemSize, frame.size);
+    const bool aligned = origin.has_value();
     Path path = Path::Filtered;
     if (aligned)
         path = frame.multisampled != 0 && frame.samples > 1 ? Path::Samples : Path::Exact;
@@ -151,30 +156,29 @@ void FramePresenter::draw(const Frame& frame, const Placement& placement)
     const QRect whole(QPoint(0, 0), frame.size);
     // Shown one to one, only the content is read: the rest is its flat background, filled (or
     // nothing at all where that is transparent and blended).
-    const QRect content = path == Path::Filtered ? whole : frame.content & whole;
-    if (content != whole && (!blend || frame.background.w() > 0.0f)) {
+    const QRegion content = path == Path::Filtered ? QRegion(whole) : frame.content & whole;
+    const QRegion flat = QRegion(whole) - content;
+    if (!flat.isEmpty() && (!blend || frame.background.w() > 0.0f)) {
         use(m_flat, placement);
         gl.glUniform4f(m_flat.uniforms.colour, frame.background.x(), frame.background.y(), frame.background.z(),
                        frame.background.w());
-        const QRect above(0, 0, whole.width(), content.isEmpty() ? whole.height() : content.top());
-        drawPart(m_flat, above, frame.size, placement.itemSize);
-        if (!content.isEmpty()) {
-            drawPart(m_flat, QRect(QPoint(0, content.bottom() + 1), whole.bottomRight()), frame.size,
-                     placement.itemSize);
-            drawPart(m_flat, QRect(QPoint(0, content.top()), QPoint(content.left() - 1, content.bottom())),
-                     frame.size, placement.itemSize);
-            drawPart(m_flat, QRect(QPoint(content.right() + 1, content.top()), QPoint(whole.right(), content.bottom())),
-                     frame.size, placement.itemSize);
-        }
+        drawParts(m_flat, flat, frame.size, placement.itemSize);
     }
     if (!content.isEmpty()) {
         const Program& program = path == Path::Samples ? m_samples.at(frame.samples) : m_filtered;
         use(program, placement);
         gl.glUniform1i(program.uniforms.frame, 0);
-        if (path != Path::Samples)
+        if (path != Path::Samples) {
             gl.glUniform1i(program.uniforms.exact, path == Path::Exact ? 1 : 0);
+        } else {
+            // Rows go down the framebuffer where the item's y grows towards its bottom there.
+            const float down = placement.itemToClip.map(QVector4D(0.0f, float(placement.itemSize.height()), 0.0f, 1.0f)).y() -
+                               placement.itemToClip.map(QVector4D(0.0f, 0.0f, 0.0f, 1.0f)).y();
+            gl.glUniform2f(program.uniforms.origin, float(origin->x()), float(origin->y()));
+            gl.glUniform2f(program.uniforms.step, 1.0f, down > 0.0f ? 1.0f : -1.0f);
+        }
         gl.glBindTexture(target, texture);
-        drawPart(program, content, frame.size, placement.itemSize);
+        drawParts(program, content, frame.size, placement.itemSize);
     }
 
     gl.glBindVertexArray(GLuint(vertexArray));
@@ -193,14 +197,27 @@ void FramePresenter::use(const Program& program, const Placement& placement)
     gl.glUniform1f(program.uniforms.opacity, placement.opacity);
 }
 
-void FramePresenter::drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize)
+void FramePresenter::drawParts(const Program& program, const QRegion& parts, QSize frameSize, QSizeF itemSize)
 {
-    if (rect.isEmpty())
-        return;
     const double sx = itemSize.width() / frameSize.width(), sy = itemSize.height() / frameSize.height();
-    m_gl->glUniform4f(program.uniforms.rect, float(rect.left() * sx), float(rect.top() * sy),
-                      float((rect.right() + 1) * sx), float((rect.bottom() + 1) * sy));
-    m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    std::array<float, 4 * kMostParts> rects{};
+    int count = 0;
+    const auto draw = [&] {
+        m_gl->glUniform4fv(program.uniforms.rect, count, rects.data());
+        m_gl->glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+        count = 0;
+    };
+    for (const QRect& rect : parts) {
+        float* r = rects.data() + 4 * count;
+        r[0] = float(rect.left() * sx);
+        r[1] = float(rect.top() * sy);
+        r[2] = float((rect.right() + 1) * sx);
+        r[3] = float((rect.bottom() + 1) * sy);
+        if (++count == kMostParts)
+            draw();
+    }
+    if (count > 0)
+        draw();
 }
 
 } // namespace morvex::gl

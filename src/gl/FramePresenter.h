@@ -13,6 +13,7 @@
 #include <QMatrix4x4>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QSizeF>
 #include <QVector4D>
@@ -36,7 +37,7 @@ public:
         bool opaque = true;       // every pixel covers what is behind
         // Where (texels, top row first) the frame may differ from a flat background, which
         // covers the rest (premultiplied): those pixels are filled rather than fetched.
-        QRect content;
+        QRegion content;
         QVector4D background;
     };
     // Where and how: the scene's placement of the item, and its clip.
@@ -73,6 +74,7 @@ private:
     Functions* m_gl;
     struct Uniforms {
         GLint itemToClip = -1, itemSize = -1, opacity = -1, rect = -1, frame = -1, exact = -1, colour = -1;
+        GLint origin = -1, step = -1; // of the programs that average samples
     };
     struct Program {
         ShaderProgram program;
@@ -81,8 +83,10 @@ private:
     static Program link(Functions& gl, const QString& fragment, const QByteArray& defines);
     // Binds program and sets what every program takes.
     void use(const Program& program, const Placement& placement);
-    // Draws the part rect (texels) of a frame of frameSize with the program in use.
-    void drawPart(const Program& program, QRect rect, QSize frameSize, QSizeF itemSize);
+    // Draws the parts (texels) of a frame of frameSize with the program in use, up to
+    // kMostParts rectangles a draw.
+    static constexpr int kMostParts = 32;
+    void drawParts(const Program& program, const QRegion& parts, QSize frameSize, QSizeF itemSize);
 
     Program m_filtered;
     Program m_flat;

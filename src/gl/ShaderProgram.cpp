@@ -64,10 +64,10 @@ ShaderProgram::ShaderProgram(Functions& gl, const QString& vertexResource, const
 }
 
 ShaderProgram::ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource,
-                             const QByteArray& fragmentDefines)
+                             const QByteArray& fragmentDefines, const QByteArray& vertexDefines)
     : m_gl(&gl)
 {
-    const GlShader vertex = compile(gl, GL_VERTEX_SHADER, vertexResource);
+    const GlShader vertex = compile(gl, GL_VERTEX_SHADER, vertexResource, vertexDefines);
     const GlShader fragment = compile(gl, GL_FRAGMENT_SHADER, fragmentResource, fragmentDefines);
     m_program = GlProgram::adopt(gl, gl.glCreateProgram());
     gl.glAttachShader(m_program.id(), vertex.id());

@@ -13,9 +13,10 @@ public:
     ShaderProgram() = default;
     // Throws ShaderError naming the file and the compiler's or linker's log.
     ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource);
-    // The same with lines (#define ...) put in at the top of the fragment shader, after its #version.
+    // The same with lines (#define ...) put in at the top of the fragment shader, after its
+    // #version, and of the vertex shader.
     ShaderProgram(Functions& gl, const QString& vertexResource, const QString& fragmentResource,
-                  const QByteArray& fragmentDefines);
+                  const QByteArray& fragmentDefines, const QByteArray& vertexDefines = {});
 
     GLuint id() const noexcept { return m_program.id(); }
     // Location of a uniform the program uses; throws ShaderError when it has none of that name.

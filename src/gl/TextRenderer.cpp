@@ -20,6 +20,12 @@ namespace {
 // the whole frame.
 constexpr std::pair<std::int64_t, std::int64_t> kWholeClearShare{1, 4};
 
+// Up to these many placements drawn, a frame's content is the bounds of each placement; up to
+// these many lines, of each line; beyond, of the whole text (a region of many rectangles costs
+// more to make than it saves where the frame is shown).
+constexpr std::size_t kMostContentPlacements = 48;
+constexpr std::size_t kMostContentLines = 8;
+
 } // namespace
 
 TextRenderer::TextRenderer(int wantedSamples)
@@ -264,7 +270,7 @@ TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
     m_targetHoldsLast = true;
     const QRect whole(QPoint(0, 0), s.pixelSize);
     Textures textures{m_target->multisampledTexture(), m_target->samples(),
-                      s.drawPicture ? whole : m_lastTextRegion & whole,
+                      s.drawPicture ? QRegion(whole) : drawnRegion(s) & whole,
                       s.transparent ? QVector4D() : QVector4D(s.backColor, 1.0f)};
     if (textures.multisampled == 0) {
         resolvedTexture();
@@ -273,6 +279,49 @@ TextRenderer::Textures TextRenderer::drawToTextures(const FrameSettings& s)
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     return textures;
+}
+
+QRegion TextRenderer::drawnRegion(const FrameSettings& s) const
+{
+    if (m_offsets.size() / 2 <= kMostContentPlacements) {
+        QRegion region;
+        for (const InstanceBatches::Run& run : m_runs) {
+            const InstanceBatches::Batch& batch = m_batches->batches()[run.batch];
+            for (std::size_t i = run.firstInstance; i < run.firstInstance + run.count; ++i) {
+                const QVector3D offset(m_offsets[2 * i], m_offsets[2 * i + 1], 0.0f);
+                region |= projectedBounds(s, batch.boundsMin + offset, batch.boundsMax + offset);
+            }
+        }
+        return region;
+    }
+    struct Line {
+        float dy;
+        QVector3D min, max;
+    };
+    std::vector<Line> lines;
+    for (const InstanceBatches::Run& run : m_runs) {
+        const InstanceBatches::Batch& batch = m_batches->batches()[run.batch];
+        for (std::size_t i = run.firstInstance; i < run.firstInstance + run.count; ++i) {
+            const QVector3D offset(m_offsets[2 * i], m_offsets[2 * i + 1], 0.0f);
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.dy == offset.y(); });
+            if (line != lines.end()) {
+                line->min = QVector3D(std::min(line->min.x(), batch.boundsMin.x() + offset.x()),
+                                      std::min(line->min.y(), batch.boundsMin.y() + offset.y()),
+                                      std::min(line->min.z(), batch.boundsMin.z()));
+                line->max = QVector3D(std::max(line->max.x(), batch.boundsMax.x() + offset.x()),
+                                      std::max(line->max.y(), batch.boundsMax.y() + offset.y()),
+                                      std::max(line->max.z(), batch.boundsMax.z()));
+            } else if (lines.size() < kMostContentLines) {
+                lines.push_back({offset.y(), batch.boundsMin + offset, batch.boundsMax + offset});
+            } else {
+                return m_lastTextRegion;
+            }
+        }
+    }
+    QRegion region;
+    for (const Line& line : lines)
+        region |= projectedBounds(s, line.min, line.max);
+    return region;
 }
 
 GLuint TextRenderer::resolvedTexture()

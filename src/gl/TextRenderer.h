@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QVector3D>
 #include <QVector4D>
 
@@ -108,9 +109,10 @@ public:
     struct Textures {
         GLuint multisampled = 0;
         int samples = 1;
-        // The pixels (top row first) where the frame may differ from its flat background:
-        // the text's bounds, or all of it over a picture; empty when the text is out of sight.
-        QRect content;
+        // The pixels (top row first) where the frame may differ from its flat background: the
+        // bounds of each letter or line drawn (of the whole text when it has many lines), or all
+        // of it over a picture; empty when the text is out of sight.
+        QRegion content;
         // The frame's colour everywhere else, premultiplied (all 0 when transparent), as the
         // frame was cleared to it.
         QVector4D background;
@@ -158,6 +160,11 @@ private:
     // Clears and draws region of the frame s (cropped to the part drawn) in the target.
     void drawFrame(const FrameSettings& s, QRect region);
     void drawText(const FrameSettings& settings);
+    // Where the placements drawn last lie in the frame s: the projected bounds of each placement
+    // when there are few, else of each line's placements (those of one baseline), which leave
+    // out what lies between and beside the letters and lines of a turned text; the text's whole
+    // bounds when it has many lines.
+    QRegion drawnRegion(const FrameSettings& s) const;
     void releaseResources() noexcept;
 
     std::shared_ptr<RenderContext> m_context;

@@ -11,6 +11,7 @@
 #include "gl/GlHandle.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QVector4D>
 
@@ -27,7 +28,7 @@ public:
         QSize size;    // device pixels
         GLuint multisampled = 0; // the frame's samples, when left unresolved in a texture
         int samples = 1;         // of multisampled
-        QRect content;           // where it may differ from background (TextRenderer::Textures)
+        QRegion content;         // where it may differ from background (TextRenderer::Textures)
         QVector4D background;
     };
     // What draw does with a multisampled frame: resolve it into the texture id names, or leave

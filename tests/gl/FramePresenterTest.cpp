@@ -1,6 +1,7 @@
 // A frame shown inside someone else's render pass (as Qt Quick's render node shows it): one
 // texel to a pixel, straight from its samples, it matches the resolved frame; scaled or off the
-// pixel grid it falls back to the resolved frame, filtered; the scene's scissor clips it.
+// pixel grid it falls back to the resolved frame, filtered; the scene's scissor clips it; the
+// background around the letters is filled, not read, and nothing the text covers is missed.
 // Needs an X display (but the placement cases).
 
 #include "gl/FramePresenter.h"
@@ -18,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace morvex {
 namespace {
@@ -277,6 +280,67 @@ TEST(FramePresenter, ShowsTheResolvedFramesPixelsWhereverTheFrameLands)
                       0); // nothing below the item
         }
         scene.context.makeCurrent(&scene.surface); // the frames' objects go with the context current
+    }
+}
+
+// Shown from its samples, only the pixels where the text may lie are read and the rest is
+// filled with the background: for a few letters their own bounds, for many letters on a few
+// lines each line's, for many lines the whole text's. Turned both ways, so that letters and
+// lines overlap on screen, every pixel must still match the resolved frame.
+TEST(FramePresenter, ReadsEveryPixelTheTextCoversHoweverManyLettersAndLines)
+{
+    struct Row {
+        const char* name;
+        std::u16string text;
+    };
+    const std::u16string line30(30, u'W');
+    std::u16string tenLines;
+    for (int i = 0; i < 10; ++i)
+        tenLines += (i ? u"\rWMWMW" : u"WMWMW");
+    const Row rows[] = {
+        {"two short lines", u"Morvex\rActiveX"},
+        {"two lines of 30 letters", line30 + u"\r" + line30},
+        {"ten lines", tenLines},
+    };
+    const QSize frameSize(test::kViewWidth, test::kViewHeight);
+    Scene scene(frameSize);
+    ASSERT_TRUE(scene.gl);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextViewProperties properties = test::designProperties();
+        properties.set(Property::Text, Variant::string(row.text));
+        properties.set(Property::Fit, Variant::boolean(true));
+        properties.set(Property::AngleX, Variant::real(25));
+        properties.set(Property::AngleY, Variant::real(40));
+        const auto geometry = std::make_shared<const TextGeometry>(test::placedGlyphs(properties));
+        gl::FrameRequest request;
+        request.settings = makeFrameSettings(properties, frameSize, 1.0, geometry->centre(),
+                                             {geometry->boundsMin, geometry->boundsMax});
+        request.visibleRect = QRect(QPoint(0, 0), frameSize);
+        request.geometry = geometry;
+        request.geometryVersion = 1;
+        request.samples = 4;
+
+        scene.context.makeCurrent(&scene.surface);
+        gl::TextureFrames reference;
+        const gl::TextureFrames::Texture resolved = reference.draw(request);
+        const QImage expected = scene.read(resolved.id, resolved.size);
+        ASSERT_GT(test::coverage(expected, expected.pixel(0, 0)).count, 2000);
+
+        gl::TextureFrames frames;
+        const gl::TextureFrames::Texture drawn = frames.draw(request, gl::TextureFrames::Samples::Keep);
+        EXPECT_LT(std::int64_t{drawn.content.boundingRect().width()} * drawn.content.boundingRect().height(),
+                  std::int64_t{frameSize.width()} * frameSize.height()); // something is left to fill
+        scene.begin(qRgba(0, 0, 0, 0));
+        gl::FramePresenter::Placement placement;
+        placement.itemToClip = windowProjection(scene.size);
+        placement.itemSize = QSizeF(frameSize);
+        frames.present(placement, true);
+        EXPECT_EQ(frames.lastPresentPath(), Path::Samples);
+        const QImage shown = scene.read();
+        test::saveFrame(shown, QStringLiteral("presented-%1").arg(QLatin1String(row.name)));
+        EXPECT_EQ(test::differingPixels(shown, expected, 1), 0);
+        scene.context.makeCurrent(&scene.surface);
     }
 }
 
