@@ -191,6 +191,20 @@ QImage betweenColumns(const QImage& image)
     return out;
 }
 
+// The whole frame of `geometry` drawn as `properties` say, at `samples` per pixel.
+gl::FrameRequest wholeFrame(const TextViewProperties& properties, const std::shared_ptr<const TextGeometry>& geometry,
+                            QSize frameSize, int samples)
+{
+    gl::FrameRequest request;
+    request.settings = makeFrameSettings(properties, frameSize, 1.0, geometry->centre(),
+                                         {geometry->boundsMin, geometry->boundsMax});
+    request.visibleRect = QRect(QPoint(0, 0), frameSize);
+    request.geometry = geometry;
+    request.geometryVersion = 1;
+    request.samples = samples;
+    return request;
+}
+
 TEST(FramePresenter, ShowsTheResolvedFramesPixelsWhereverTheFrameLands)
 {
     struct Row {
@@ -222,13 +236,7 @@ TEST(FramePresenter, ShowsTheResolvedFramesPixelsWhereverTheFrameLands)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         properties.set(Property::Transparent, Variant::boolean(row.transparent));
-        gl::FrameRequest request;
-        request.settings = makeFrameSettings(properties, frameSize, 1.0, geometry->centre(),
-                                             {geometry->boundsMin, geometry->boundsMax});
-        request.visibleRect = QRect(QPoint(0, 0), frameSize);
-        request.geometry = geometry;
-        request.geometryVersion = 1;
-        request.samples = row.samples;
+        const gl::FrameRequest request = wholeFrame(properties, geometry, frameSize, row.samples);
 
         scene.context.makeCurrent(&scene.surface);
         gl::TextureFrames reference;
@@ -313,13 +321,7 @@ TEST(FramePresenter, ReadsEveryPixelTheTextCoversHoweverManyLettersAndLines)
         properties.set(Property::AngleX, Variant::real(25));
         properties.set(Property::AngleY, Variant::real(40));
         const auto geometry = std::make_shared<const TextGeometry>(test::placedGlyphs(properties));
-        gl::FrameRequest request;
-        request.settings = makeFrameSettings(properties, frameSize, 1.0, geometry->centre(),
-                                             {geometry->boundsMin, geometry->boundsMax});
-        request.visibleRect = QRect(QPoint(0, 0), frameSize);
-        request.geometry = geometry;
-        request.geometryVersion = 1;
-        request.samples = 4;
+        const gl::FrameRequest request = wholeFrame(properties, geometry, frameSize, 4);
 
         scene.context.makeCurrent(&scene.surface);
         gl::TextureFrames reference;
